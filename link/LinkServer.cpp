@@ -1,0 +1,1 @@
+// The terminal link library. Its exports come with the link server itself.

@@ -1,0 +1,42 @@
+// #include "Log.h"
+#include "TerminalLinkApi.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QLibrary>
+
+int main(int argc, char* argv[])
+{
+    // The binding has already resolved the library's names during static initialisation.
+    (void)TerminalLinkApi::instance();
+
+    auto* app = new QApplication(argc, argv);
+    auto* appDir = new QDir(QCoreApplication::applicationDirPath());
+
+    auto* library = new QLibrary(QStringLiteral("zuvLorvo"));
+    library->load();
+    if (!library->isLoaded()) {
+        qDebug() << "Can not get result from dll!";
+        qDebug() << "errorstring: " + library->errorString();
+        library->unload();
+        delete library;
+        delete appDir;
+        delete app;
+        return 1;
+    }
+
+    if (!appDir->exists(QStringLiteral("log")))
+        appDir->mkdir(QStringLiteral("log"));
+    auto* logDir = new QDir(appDir->filePath(QStringLiteral("log")));
+    // Log::setDestination(logDir->filePath(QStringLiteral("log.txt")));
+    // Log::info(QStringLiteral("Iniciando programa..."));
+
+    const int code = app->exec();
+
+    delete logDir;
+    delete library; // stays loaded: QLibrary does not unload on destruction
+    delete appDir;
+    delete app;
+    return code;
+}
