@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class Produto;
+class Terminal;
+
+// The catalogue's one gateway to zuv5000.db: products, IBPTax rates and terminals.
+// Holds no connection of its own: every thread works through its own connection
+// (getConnection), so one object serves the GUI thread and pool threads at once.
+class Database : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString lastError READ lastError)
+
+public:
+    explicit Database(QObject* parent = nullptr);
+    ~Database() override;
+
+    // The calling thread's connection, opened on first use and removed when the thread ends.
+    static QSqlDatabase getConnection();
+    // Clean-up of the per-thread storage: drops the named connection from the registry.
+    static void removeConnection(const QString& name);
+
+    // Takes the write lock for a batch: up to four attempts, 500 ms apart.
+    static void beginImmediate(QSqlDatabase db);
+    void commitTransaction(QSqlDatabase db);
+
+    // Price texts: "15,50" -> "1550"; anything that does not fit gives "0".
+    static QString priceToCents(const QString& valor);
+    static QString removeQuotes(const QString& valor);
+    // Cents as shown to people: 123456 -> "1.234,56".
+    static QString formatMoney(qint64 cents);
+    // Every product, as new records owned by the caller (parent: this object's parent).
+    QList<Produto*> getProducts();
+
+    bool productExists(const QString& codigo);
+    static QString extractMaskField(const QString& mask, const QString& codigo,
+                                    const QString& letter);
+    static QString replacePlaceholder(const QString& line, const QString& placeholder,
+                                      const QString& value);
+
+    // The configured table or column name of the database group (key such as
+    // "nome_tabela_produto"), read anew and quoted as an SQL identifier.
+    static QString sqlName(const QString& key);
+
+    QFuture<void> importFuture;
+
+signals:
+    void ok();
+    void error();
+    void produtosChanged();
+    void timeOk(bool);
+    void importStarted();
+    void importFinished();
+    void updateProgress(int percent);
+    void importError(QString error);
+
+public slots:
+    bool initDb();
+    bool initDb(QString dbtype, QString hostname, QString username, QString password,
+                QString dbname);
+    int insertProduct(int id, QString codigo, QString descricao, QString varejo, QString atacado,
+                      QString pesoqtd, int ncm, int origem);
+    bool updateProduct(int id, QString codigo, QString descricao, QString varejo, QString atacado,
+                       QString pesoqtd, int ncm, int origem);
+    bool deleteProduct(int id);
+    bool deleteProducts(QList<int> idList);
+    QList<Terminal*> getTerminais();
+    bool updateTerminal(const Terminal* terminal);
+    bool insertTerminal(const Terminal* terminal);
+    bool deleteTerminal(const Terminal* terminal);
+    bool deleteTerminalByIp(QString ip);
+    QStringList getDisplayText(Produto* prod);
+    void setPrecoBalanca(Produto* prod, QString codigo, int pesoqtd);
+    bool hasProduct(QString codigo);
+    QString corrigirCasasDecimais(QString valor, int casas);
+    Produto* getProduct(QString codigo);
+    Produto* getProductById(int id);
+    QStringList getIbptax(QString ncm);
+    QString lastError();
+    void exportProducts(QString path, int formato);
+    void importProducts(QString path);
+    void importIbptax(QString path);
+
+private:
+    // Shared by every thread that uses this object, hence the lock.
+    void setLastError(const QString& text);
+
+    void importProductsJob(QString path);
+    void importIbptaxJob(QString path);
+
+    mutable QMutex m_lastErrorLock;
+    QString m_lastError;
+};

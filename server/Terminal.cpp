@@ -1,0 +1,51 @@
+#include "Terminal.h"
+
+#include <QJsonValue>
+
+namespace {
+
+QString textOf(const QJsonObject& json, const char* key)
+{
+    const QJsonValue value = json.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+QDateTime dateOf(const QJsonObject& json, const char* key)
+{
+    const QString text = textOf(json, key);
+    return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::TextDate);
+}
+
+} // namespace
+
+Terminal::Terminal(QObject* parent) : QObject(parent) {}
+
+Terminal::Terminal(const QJsonObject& json)
+    : QObject(nullptr), ip(textOf(json, "ip")), port(textOf(json, "port")),
+      mac(textOf(json, "mac")), versao(textOf(json, "versao")),
+      versao_firmware(textOf(json, "versao_firmware")),
+      ultima_consulta(dateOf(json, "ultima_consulta")),
+      ultimo_codigo_consultado(textOf(json, "ultimo_codigo_consultado")),
+      ultima_conexao(dateOf(json, "ultima_conexao")),
+      ultima_desconexao(dateOf(json, "ultima_desconexao")),
+      desconectado(json.value(QLatin1String("desconectado")).toBool(false))
+{
+}
+
+Terminal::~Terminal() = default;
+
+QJsonObject Terminal::toJson() const
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("ip"), ip);
+    json.insert(QStringLiteral("port"), port);
+    json.insert(QStringLiteral("mac"), mac);
+    json.insert(QStringLiteral("versao"), versao);
+    json.insert(QStringLiteral("versao_firmware"), versao_firmware);
+    json.insert(QStringLiteral("ultima_consulta"), ultima_consulta.toString(Qt::TextDate));
+    json.insert(QStringLiteral("ultimo_codigo_consultado"), ultimo_codigo_consultado);
+    json.insert(QStringLiteral("ultima_conexao"), ultima_conexao.toString(Qt::TextDate));
+    json.insert(QStringLiteral("ultima_desconexao"), ultima_desconexao.toString(Qt::TextDate));
+    json.insert(QStringLiteral("desconectado"), desconectado);
+    return json;
+}
