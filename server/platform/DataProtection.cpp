@@ -1,0 +1,147 @@
+#include "DataProtection.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sodium.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString marker = QStringLiteral("zuvprot1:");
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+bool readAll(int fd, unsigned char* out, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, out + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    unsigned char extra;
+    return ::read(fd, &extra, 1) == 0; // a key file of another size is not ours
+}
+
+bool writeAll(int fd, const unsigned char* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return ::fsync(fd) == 0;
+}
+
+bool createKey(const QByteArray& path, unsigned char* key)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    randombytes_buf(key, crypto_secretbox_KEYBYTES);
+    const bool ok = writeAll(fd, key, crypto_secretbox_KEYBYTES);
+    ::close(fd);
+    if (!ok)
+        ::unlink(path.constData());
+    return ok;
+}
+
+bool readKey(const QByteArray& path, unsigned char* key)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool ok = readAll(fd, key, crypto_secretbox_KEYBYTES);
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+QString DataProtection::keyFilePath()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/zuvserver/secret.key");
+}
+
+bool DataProtection::loadKey(unsigned char* key)
+{
+    if (!sodiumReady())
+        return false;
+    const QString path = keyFilePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return false;
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    const QByteArray native = QFile::encodeName(path);
+    if (readKey(native, key))
+        return true;
+    // First use, or another process is creating it right now.
+    return createKey(native, key) || readKey(native, key);
+}
+
+bool DataProtection::isProtected(const QString& stored)
+{
+    return stored.startsWith(marker);
+}
+
+QString DataProtection::protect(const QString& plain)
+{
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    if (!loadKey(key))
+        return QString();
+    const QByteArray message = plain.toUtf8();
+    QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), 0);
+    auto* nonce = reinterpret_cast<unsigned char*>(box.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(message.constData()),
+                          static_cast<unsigned long long>(message.size()), nonce, key);
+    sodium_memzero(key, sizeof key);
+    return marker + QString::fromLatin1(box.toBase64());
+}
+
+bool DataProtection::unprotect(const QString& stored, QString* plain)
+{
+    if (!isProtected(stored))
+        return false;
+    const QByteArray box = QByteArray::fromBase64(stored.mid(marker.size()).toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    const int overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (box.size() < overhead)
+        return false;
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    if (!loadKey(key))
+        return false;
+    QByteArray message(box.size() - overhead, 0);
+    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
+    const int rc = crypto_secretbox_open_easy(
+        reinterpret_cast<unsigned char*>(message.data()), nonce + crypto_secretbox_NONCEBYTES,
+        static_cast<unsigned long long>(box.size() - crypto_secretbox_NONCEBYTES), nonce, key);
+    sodium_memzero(key, sizeof key);
+    if (rc != 0)
+        return false;
+    *plain = QString::fromUtf8(message);
+    return true;
+}
