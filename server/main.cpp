@@ -1,4 +1,4 @@
-// #include "Log.h"
+#include "Log.h"
 #include "TerminalLinkApi.h"
 
 #include <QApplication>
@@ -29,8 +29,8 @@ int main(int argc, char* argv[])
     if (!appDir->exists(QStringLiteral("log")))
         appDir->mkdir(QStringLiteral("log"));
     auto* logDir = new QDir(appDir->filePath(QStringLiteral("log")));
-    // Log::setDestination(logDir->filePath(QStringLiteral("log.txt")));
-    // Log::info(QStringLiteral("Iniciando programa..."));
+    Log::instance()->setDestination(logDir->filePath(QStringLiteral("log.txt")));
+    Log::instance()->info(QStringLiteral("Iniciando programa..."));
 
     const int code = app->exec();
 
