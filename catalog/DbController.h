@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class Database;
+class Produto;
+class ProdutoModel;
+class ProdutoSortFilterProxyModel;
+class QTimer;
+class Terminal;
+
+// The catalogue's face towards the rest of the program: owns one Database, the product
+// model and its filter proxy; forwards lookups, terminal records, imports and the export;
+// keeps the model in step with product edits; runs the automatic import on a timer.
+class DbController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DbController(QObject* parent = nullptr, bool automaticImport = true);
+    ~DbController() override;
+
+    // Makes the product model the proxy's source and returns the proxy.
+    ProdutoSortFilterProxyModel* getProxyModel();
+
+    // The timer interval for an interval setting in minutes (60000 ms unless positive).
+    static int autoImportIntervalMs(const QString& minutes);
+
+    bool isImportRunning() const { return isLoad; }
+    bool isAutomaticImportRunning() const { return isAutoLoad; }
+    int autoImportInterval() const;
+    bool isAutoImportActive() const;
+    bool isDbOk() const { return dbOk; }
+
+signals:
+    void produtosChanged();
+    void dbStatusChanged();
+    void importStarted();
+    void importFinished();
+    void importProducts();
+    void updateProgress(int percent);
+    void importError(QString error);
+    void deleteStarted();
+    void deleteFinished();
+
+public slots:
+    bool initDb(QString dbtype, QString hostname, QString username, QString password,
+                QString dbname);
+    void exportProducts(QString path, int formato);
+    void importProducts(QString path);
+    void importIbptax(QString path);
+    bool insertProduct(int id, QString codigo, QString descricao, QString varejo, QString atacado,
+                       QString pesoqtd, QString ncm, QString origem);
+    bool updateProduct(int id, QString codigo, QString descricao, QString varejo, QString atacado,
+                       QString pesoqtd, QString ncm, QString origem);
+    bool deleteProduct(int id);
+    bool deleteProducts(QStringList indexList);
+    void deleteProductsFinished();
+    QString lastError();
+    Produto* getProduct(QString codigo);
+    Produto* getProduct(int id);
+    QStringList getDisplayText(Produto* prod);
+    QStringList getIbptax(QString ncm);
+    bool loadData();
+    void autoLoadData();
+    void enableAutoImport(bool enable);
+    void enableAutoDelete(bool enable);
+    void setDisableIsLoad();
+    QList<Terminal*> getTerminais();
+    bool updateTerminal(const Terminal* terminal);
+    bool insertTerminal(const Terminal* terminal);
+    bool deleteTerminal(const Terminal* terminal);
+    bool deleteTerminalByIp(QString ip);
+
+private slots:
+    void apagarArquivo();
+
+private:
+    void connectSignals();
+    void invalidateAndNotify();
+
+    Database* database;
+    ProdutoModel* productModel;
+    ProdutoSortFilterProxyModel* proxyModel;
+    bool dbOk = false;
+    QFuture<void> deleteFuture;
+    QFutureWatcher<void> deleteWatcher;
+    QTimer* autoImportTimer = nullptr;
+    bool isLoad = false;
+    bool isAutoLoad = false;
+    bool automaticImport = true;
+};
