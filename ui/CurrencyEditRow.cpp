@@ -1,0 +1,41 @@
+#include "CurrencyEditRow.h"
+
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+CurrencyEditRow::CurrencyEditRow(QString captionText, QWidget* parent)
+    : BaseEditRow(parent), caption(new QLabel(captionText)), field(new QLineEdit)
+{
+    applyRowLook();
+    auto* validator = new QDoubleValidator(field);
+    validator->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    field->setValidator(validator);
+    field->setAlignment(Qt::AlignRight);
+    field->setMinimumWidth(200);
+    field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(caption);
+    layout->addStretch();
+    layout->addWidget(field);
+    connect(field, &QLineEdit::textChanged, this, &BaseEditRow::textChanged);
+}
+
+CurrencyEditRow::~CurrencyEditRow() = default;
+
+QString CurrencyEditRow::text() const
+{
+    return field->text();
+}
+
+void CurrencyEditRow::setText(QString text)
+{
+    field->setText(text);
+}
+
+void CurrencyEditRow::clear()
+{
+    field->clear();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CustomWidget.h"
+#include "MessageDialogBox.h"
+
+#include <QString>
+
+// Dimming overlay page that centres a message panel.
+class MessageDialog : public CustomWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MessageDialog(QWidget* parent = nullptr);
+    ~MessageDialog() override;
+
+    void setMessage(QString text, bool hasCancel);
+
+signals:
+    void okClicked();
+
+private:
+    MessageDialogBox box;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "CustomWidget.h"
+
+#include <QString>
+
+class Button;
+class QLabel;
+
+// The small panel of a message: the text and its buttons.
+class MessageDialogBox : public CustomWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MessageDialogBox(QWidget* parent = nullptr);
+    ~MessageDialogBox() override;
+
+    void setText(QString text);
+    void setCancelVisible(bool visible);
+
+signals:
+    void okClicked();
+
+private:
+    QLabel* message;
+    Button* ok;
+    Button* cancel;
+};

@@ -1,0 +1,34 @@
+#include "SpinBoxRow.h"
+
+#include <QHBoxLayout>
+
+SpinBoxRow::SpinBoxRow(QString captionText, QWidget* parent)
+    : BaseEditRow(parent), caption(captionText)
+{
+    applyRowLook();
+    spinBox.setRange(1, 99);
+    spinBox.setValue(1);
+    spinBox.setMaximumWidth(50);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(&caption);
+    layout->addStretch();
+    layout->addWidget(&spinBox);
+}
+
+SpinBoxRow::~SpinBoxRow() = default;
+
+QString SpinBoxRow::text() const
+{
+    return QString::number(spinBox.value());
+}
+
+void SpinBoxRow::setText(QString text)
+{
+    spinBox.setValue(text.toInt()); // the box clamps into its range
+}
+
+void SpinBoxRow::clear()
+{
+    // Clamped to the maximum by the box: a cleared row shows 99.
+    spinBox.setValue(100);
+}

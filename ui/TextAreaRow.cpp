@@ -1,0 +1,33 @@
+#include "TextAreaRow.h"
+
+#include <QLabel>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TextAreaRow::TextAreaRow(QString captionText, QWidget* parent)
+    : BaseEditRow(parent), caption(new QLabel(captionText)), area(new QTextEdit)
+{
+    applyRowLook(100);
+    area->setMaximumHeight(100);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(caption);
+    layout->addWidget(area);
+    connect(area, &QTextEdit::textChanged, this, &BaseEditRow::textChanged);
+}
+
+TextAreaRow::~TextAreaRow() = default;
+
+QString TextAreaRow::text() const
+{
+    return area->toPlainText();
+}
+
+void TextAreaRow::setText(QString text)
+{
+    area->setText(text);
+}
+
+void TextAreaRow::clear()
+{
+    area->clear();
+}

@@ -1,0 +1,39 @@
+#include "TextEditRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+TextEditRow::TextEditRow(QString captionText, QWidget* parent)
+    : BaseEditRow(parent), caption(new QLabel(captionText)), field(new QLineEdit)
+{
+    applyRowLook();
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(caption);
+    layout->addStretch();
+    layout->addWidget(field);
+    connect(field, &QLineEdit::textChanged, this, &BaseEditRow::textChanged);
+}
+
+TextEditRow::~TextEditRow() = default;
+
+QString TextEditRow::text() const
+{
+    return field->text();
+}
+
+void TextEditRow::setText(QString text)
+{
+    field->setText(text);
+}
+
+void TextEditRow::clear()
+{
+    field->clear();
+}
+
+void TextEditRow::setMaxLength(int length)
+{
+    field->setMaxLength(length);
+}
