@@ -1,0 +1,94 @@
+#include "TerminaisModel.h"
+
+#include "Terminal.h"
+#include "ViewController.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+
+namespace {
+const QString unreadMac = QStringLiteral("0:0:0:0:0:0");
+}
+
+TerminaisModel::TerminaisModel(ViewController* viewController, QObject* parent)
+    : QAbstractListModel(parent), viewController(viewController)
+{
+    ZuvController* controller = &viewController->zuvController;
+    connect(controller, &ZuvController::terminalConectado, this,
+            &TerminaisModel::terminalConectado);
+    connect(controller, &ZuvController::terminalDesconectado, this,
+            &TerminaisModel::terminalDesconectado);
+    connect(controller, &ZuvController::terminaisChanged, this, &TerminaisModel::terminaisChanged);
+}
+
+TerminaisModel::~TerminaisModel() = default;
+
+int TerminaisModel::rowCount(const QModelIndex&) const
+{
+    return terminais.size();
+}
+
+QVariant TerminaisModel::data(const QModelIndex& index, int role) const
+{
+    if (index.row() < 0 || index.row() >= terminais.size())
+        return QVariant();
+    const Terminal* terminal = terminais.at(index.row());
+    if (role == Qt::DisplayRole)
+        return QStringLiteral("%1:%2    MAC: %3").arg(terminal->ip, terminal->port, terminal->mac);
+    if (role == Qt::UserRole)
+        return terminal->toJson();
+    return QVariant();
+}
+
+void TerminaisModel::terminalConectado(Terminal* terminal)
+{
+    update(terminal);
+}
+
+void TerminaisModel::terminalDesconectado(Terminal* terminal)
+{
+    update(terminal);
+}
+
+void TerminaisModel::terminaisChanged()
+{
+    // The hub lives in the interface library, which links this one: its signal
+    // is reached by name so that this library needs none of its code.
+    QMetaObject::invokeMethod(viewController, "show", Qt::DirectConnection,
+                              Q_ARG(ViewController::Tela, ViewController::Terminais));
+}
+
+void TerminaisModel::removerTerminalDaLista(QString ip)
+{
+    QMutexLocker lock(&mutex);
+    for (int row = 0; row < terminais.size(); ++row) {
+        if (terminais.at(row)->ip != ip)
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        terminais.removeAt(row);
+        endRemoveRows();
+        emit terminalRemovidoPeloUsuario(ip);
+        return;
+    }
+}
+
+void TerminaisModel::update(Terminal* terminal)
+{
+    if (!terminal)
+        return;
+    QMutexLocker lock(&mutex);
+    const bool byIp = terminal->mac.isEmpty() || terminal->mac == unreadMac;
+    for (int row = 0; row < terminais.size(); ++row) {
+        const Terminal* known = terminais.at(row);
+        if (byIp ? known->ip != terminal->ip : known->mac != terminal->mac)
+            continue;
+        terminais[row] = terminal;
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
+        return;
+    }
+    const int row = terminais.size();
+    beginInsertRows(QModelIndex(), row, row);
+    terminais.append(terminal);
+    endInsertRows();
+}

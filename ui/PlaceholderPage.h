@@ -1,0 +1,14 @@
+#pragma once
+
+#include "CustomWidget.h"
+
+class ViewController;
+
+// Fills stack index 0 (error, content and test pages).
+class PlaceholderPage : public CustomWidget
+{
+    Q_OBJECT
+public:
+    explicit PlaceholderPage(ViewController* viewController, QWidget* parent = nullptr);
+    ~PlaceholderPage() override;
+};

@@ -1,0 +1,59 @@
+#include "SistemaConfig.h"
+
+#include "Button.h"
+#include "Config.h"
+#include "ViewController.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+SistemaConfig::SistemaConfig(ViewController* viewController, QWidget* parent)
+    : CustomWidget(parent), importacaoAutomatica("Importação automática"),
+      exclusaoAutomatica("Excluir o arquivo após importação"), intervalo("Intervalo (minutos)"),
+      caminho("Caminho do arquivo"), viewController(viewController)
+{
+    setStyleSheet("SistemaConfig{background-color:\"#BECBF8\";}");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto* salvar = new Button("Salvar", "#F2F5A9");
+    salvar->setMinimumSize(100, 40);
+    auto* column = new QVBoxLayout;
+    column->addWidget(&importacaoAutomatica);
+    column->addWidget(&exclusaoAutomatica);
+    column->addWidget(&caminho);
+    column->addWidget(&intervalo);
+    column->addWidget(salvar);
+    column->addStretch();
+    auto* layout = new QHBoxLayout;
+    layout->addLayout(column, 0);
+    layout->addStretch();
+    setLayout(layout);
+
+    connect(salvar, &Button::clicked, this, &SistemaConfig::save);
+    load();
+}
+
+SistemaConfig::~SistemaConfig() = default;
+
+void SistemaConfig::load()
+{
+    Config* config = Config::instance();
+    importacaoAutomatica.setText(config->sistema("importacao_automatica"));
+    exclusaoAutomatica.setText(config->sistema("exclusao_automatica"));
+    caminho.setText(config->sistema("importacao_automatica_dir"));
+    intervalo.setText(config->sistema("importacao_automatica_intervalo"));
+}
+
+void SistemaConfig::save()
+{
+    Config* config = Config::instance();
+    config->setSistema("importacao_automatica", importacaoAutomatica.text());
+    config->setSistema("exclusao_automatica", exclusaoAutomatica.text());
+    config->setSistema("importacao_automatica_dir", caminho.text());
+    config->setSistema("importacao_automatica_intervalo", intervalo.text());
+    emit viewController->openDialog("Configuração salva", false);
+    // The controller reads interval and path from the store when switched on,
+    // so the keys above are written first.
+    viewController->dbController.enableAutoImport(importacaoAutomatica.text() == "1");
+    viewController->dbController.enableAutoDelete(exclusaoAutomatica.text() == "1");
+}

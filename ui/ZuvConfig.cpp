@@ -1,0 +1,127 @@
+#include "ZuvConfig.h"
+
+#include "Button.h"
+#include "CheckBoxRow.h"
+#include "ComboBoxRow.h"
+#include "Config.h"
+#include "IpEditRow.h"
+#include "PasswordRow.h"
+#include "SpinBoxRow.h"
+#include "TextEditRow.h"
+#include "VerticalScrollArea.h"
+#include "ViewController.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+const QStringList protocolos = {"Nenhum", "WEP64", "WEP128", "WPA", "WPA2"};
+
+QHBoxLayout* line(QWidget* first, QWidget* second = nullptr)
+{
+    auto* box = new QHBoxLayout;
+    box->addWidget(first);
+    if (second)
+        box->addWidget(second);
+    else
+        box->addStretch();
+    return box;
+}
+} // namespace
+
+ZuvConfig::ZuvConfig(ViewController* viewController, QWidget* parent)
+    : CustomWidget(parent), viewController(viewController)
+{
+    setStyleSheet("ZuvConfig{background-color:\"#BECBF8\";}");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    ipServidor = new IpEditRow("IP Servidor");
+    gateway = new IpEditRow("IP Gateway");
+    netmask = new IpEditRow("Máscara de\nrede");
+    contraste = new SpinBoxRow("Contraste");
+    tempoExibicao = new SpinBoxRow("Tempo de exibição (segundos)");
+    quieto = new CheckBoxRow("Modo quieto");
+    interfaceRede = new ComboBoxRow("Interface", {"Ethernet", "Wi-Fi"});
+    ssid = new TextEditRow("SSID");
+    seguranca = new ComboBoxRow("Protocolo de segurança", protocolos);
+    senha = new PasswordRow("Senha");
+    for (int i = 0; i < 8; ++i)
+        linhas[i] = new TextEditRow(QString("Linha %1").arg(i + 1));
+    salvar = new Button("Salvar", "#F2F5A9");
+    salvar->setMinimumSize(100, 40);
+
+    buildLayout();
+    connect(salvar, &Button::clicked, this, &ZuvConfig::save);
+    load();
+}
+
+ZuvConfig::~ZuvConfig() = default;
+
+void ZuvConfig::buildLayout()
+{
+    auto* form = new QVBoxLayout;
+    form->addLayout(line(ipServidor), 0);
+    form->addLayout(line(gateway, netmask), 0);
+    form->addLayout(line(contraste, quieto), 0);
+    form->addLayout(line(tempoExibicao, interfaceRede), 0);
+    form->addWidget(ssid);
+    form->addWidget(seguranca);
+    form->addWidget(senha);
+    for (TextEditRow* linha : linhas)
+        form->addWidget(linha);
+    form->addWidget(salvar);
+
+    auto* content = new QWidget;
+    content->setObjectName("scrollContentWidget");
+    content->setStyleSheet("QWidget#scrollContentWidget{ background-color: rgba(0,0,0,0); }");
+    auto* columns = new QHBoxLayout(content);
+    columns->addLayout(form, 2);
+    columns->addStretch(1);
+
+    auto* area = new VerticalScrollArea;
+    area->setObjectName("containerWidget");
+    area->setStyleSheet("QObject#containerWidget{background-color: transparent;}");
+    area->setWidget(content);
+
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(area);
+    setLayout(layout);
+}
+
+void ZuvConfig::load()
+{
+    Config* config = Config::instance();
+    ipServidor->setText(config->zuv("ip_servidor"));
+    gateway->setText(config->zuv("gateway"));
+    netmask->setText(config->zuv("netmask"));
+    contraste->setText(config->zuv("contraste"));
+    quieto->setText(config->zuv("quieto"));
+    tempoExibicao->setText(config->zuv("tempo_exibicao"));
+    interfaceRede->setText(config->zuv("interface"));
+    ssid->setText(config->zuv("ssid"));
+    // config.ini keeps the protocol's name; an unknown name leaves the combo as it is.
+    const int protocolo = protocolos.indexOf(config->zuv("seguranca"));
+    if (protocolo >= 0)
+        seguranca->setText(QString::number(protocolo));
+    senha->setText(config->zuv("senha"));
+    for (int i = 0; i < 8; ++i)
+        linhas[i]->setText(config->zuv(QString("pub_linha%1").arg(i + 1)));
+}
+
+void ZuvConfig::save()
+{
+    Config* config = Config::instance();
+    config->setZuv("ip_servidor", ipServidor->text());
+    config->setZuv("gateway", gateway->text());
+    config->setZuv("netmask", netmask->text());
+    config->setZuv("contraste", contraste->text());
+    config->setZuv("quieto", quieto->text());
+    config->setZuv("tempo_exibicao", tempoExibicao->text());
+    config->setZuv("interface", interfaceRede->text());
+    config->setZuv("ssid", ssid->text());
+    config->setZuv("seguranca", seguranca->currentText());
+    config->setZuv("senha", senha->text());
+    for (int i = 0; i < 8; ++i)
+        config->setZuv(QString("pub_linha%1").arg(i + 1), linhas[i]->text());
+    emit viewController->openDialog("Configuração salva", false);
+}
