@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -90,7 +89,7 @@ private:
     int connectWait = 3000;
     // Records created by a connect that are not yet appended to terminais, so that a
     // second connect of the same terminal finds them instead of making another one.
-    QSet<Terminal*> pendentes;
+    QList<Terminal*> pendentes;
     // Work that pool threads hand to the controller's thread and wait for.
     QMutex jobsMutex;
     QWaitCondition jobsDone;

@@ -1,0 +1,563 @@
+#include "ZuvController.h"
+
+#include "Log.h"
+#include "Produto.h"
+#include "Terminal.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QThread>
+
+#include <cstring>
+
+namespace {
+
+constexpr int maxEventsPerKind = 32;
+constexpr int maxPoolThreads = 50;
+constexpr int textBufferSize = 256;
+constexpr int answerBufferSize = 512;
+const QString unreadMac = QStringLiteral("0:0:0:0:0:0");
+
+// A text as the library takes it: Latin-1, NUL-terminated, cut to 255 bytes.
+struct TextBuffer
+{
+    explicit TextBuffer(const QString& text)
+    {
+        const QByteArray bytes = text.toLatin1();
+        const int length = qMin(bytes.size(), textBufferSize - 1);
+        std::memcpy(data, bytes.constData(), size_t(length));
+        data[length] = '\0';
+    }
+    char data[textBufferSize];
+};
+
+// A text as the library gives it back: Latin-1 up to the first NUL.
+QString fromLibrary(const char* buffer, int size)
+{
+    return QString::fromLatin1(buffer, int(qstrnlen(buffer, uint(size))));
+}
+
+Log* log()
+{
+    return Log::instance();
+}
+
+} // namespace
+
+struct ZuvController::OwnerJob
+{
+    std::function<void()> work;
+    bool done = false;
+};
+
+ZuvController::ZuvController(QObject* parent) : ZuvController(TerminalLinkApi::instance(), parent)
+{
+}
+
+ZuvController::ZuvController(const TerminalLinkApi& api, QObject* parent)
+    : QObject(parent), dbController(nullptr, false), api(api)
+{
+    timer.setInterval(1000);
+    timer.setSingleShot(false);
+    connect(&timer, &QTimer::timeout, this, &ZuvController::process);
+    pool.setMaxThreadCount(maxPoolThreads);
+}
+
+ZuvController::~ZuvController()
+{
+    if (api.bTerminate) {
+        log()->info(QStringLiteral("Entrando bTerminate..."));
+        api.bTerminate();
+        log()->info(QStringLiteral("Saindo bTerminate..."));
+    }
+    timer.stop();
+    // Connect tasks still running hand their last steps to this thread: serve them here,
+    // since the event loop no longer does.
+    while (!pool.waitForDone(20))
+        runOwnerJobs();
+    runOwnerJobs();
+}
+
+QList<Terminal*> ZuvController::terminalList()
+{
+    // The list changes only on the controller's thread, so there no lock is needed (and
+    // none may be taken: handleDisconnect emits while holding it).
+    if (QThread::currentThread() == thread())
+        return terminais;
+    QMutexLocker locker(&mutex);
+    return terminais;
+}
+
+void ZuvController::setConnectWait(int milliseconds)
+{
+    connectWait = milliseconds;
+}
+
+bool ZuvController::init(WId handle)
+{
+    if (!api.bInitialize)
+        return false;
+    const QList<Terminal*> stored = dbController.getTerminais();
+    {
+        QMutexLocker locker(&mutex);
+        terminais = stored;
+    }
+    markAllDisconnected();
+    const int ok = api.bInitialize(reinterpret_cast<void*>(handle));
+    if (ok && api.vGetMsgWinReceiveDataZR) {
+        int message = 0;
+        api.vGetMsgWinReceiveDataZR(&message);
+    }
+    return ok != 0;
+}
+
+void ZuvController::start()
+{
+    timer.start();
+}
+
+void ZuvController::quit()
+{
+    log()->info(QStringLiteral("Finalizando servidor ZUV..."));
+    if (api.bTerminate)
+        api.bTerminate();
+}
+
+void ZuvController::terminalRemovidoPeloUsuario(QString ip)
+{
+    {
+        QMutexLocker locker(&mutex);
+        Terminal* terminal = findByIp(ip);
+        if (!terminal)
+            return;
+        terminais.removeOne(terminal);
+    }
+    emit terminaisChanged();
+}
+
+void ZuvController::markAllDisconnected()
+{
+    for (Terminal* terminal : terminalList()) {
+        terminal->desconectado = true;
+        emit terminalDesconectado(terminal);
+    }
+    emit terminaisChanged();
+}
+
+void ZuvController::process()
+{
+    if (!api.Inet_NtoA)
+        return;
+    TerminalAddress address{};
+    char ipText[textBufferSize] = {};
+    auto dotted = [&] {
+        api.Inet_NtoA(address.ip, ipText);
+        return fromLibrary(ipText, textBufferSize);
+    };
+
+    for (int i = 0; i < maxEventsPerKind && api.bDisconnect && api.bDisconnect(&address); ++i) {
+        qDebug() << "disconnectou";
+        handleDisconnect(dotted(), address.port);
+    }
+    for (int i = 0; i < maxEventsPerKind && api.bConnect && api.bConnect(&address); ++i) {
+        const QString ip = dotted();
+        const uint port = address.port;
+        pool.start([this, ip, port] { handleConnect(ip, port); });
+    }
+    char code[textBufferSize] = {};
+    for (int i = 0;
+         i < maxEventsPerKind && api.bReceiveBarcode && api.bReceiveBarcode(&address, code); ++i) {
+        const QString ip = dotted();
+        handleBarcode(ip, address.port, fromLibrary(code, textBufferSize));
+    }
+}
+
+Terminal* ZuvController::findByIp(const QString& ip)
+{
+    for (Terminal* terminal : qAsConst(terminais)) {
+        if (terminal->ip == ip)
+            return terminal;
+    }
+    return nullptr;
+}
+
+void ZuvController::handleDisconnect(QString ip, uint port)
+{
+    qDebug() << "TERMINAL DESCONECTADO: " << ip << port;
+    log()->info(QStringLiteral("Terminal desconectado: %1:%2").arg(ip).arg(port));
+    QMutexLocker locker(&mutex);
+    Terminal* terminal = findByIp(ip);
+    if (!terminal)
+        return;
+    terminal->desconectado = true;
+    terminal->ultima_desconexao = QDateTime::currentDateTime();
+    dbController.updateTerminal(terminal);
+    emit terminalDesconectado(terminal);
+    emit terminaisChanged();
+}
+
+Terminal* ZuvController::handleConnect(QString ip, uint port)
+{
+    qDebug() << "TERMINAL CONECTADO: " << ip << port;
+    log()->info(QStringLiteral("Terminal conectado: %1:%2").arg(ip).arg(port));
+    const QString mac = getMac(ip, port);
+    Terminal* terminal = nullptr;
+    runOnOwnerThread([&] { terminal = findOrCreate(ip, port, mac); });
+    QThread::msleep(ulong(qMax(0, connectWait)));
+    const QString version = probeVersion(ip, port, getVersion(ip, port));
+    runOnOwnerThread([&] { finishConnect(terminal, version); });
+    return terminal;
+}
+
+Terminal* ZuvController::findOrCreate(const QString& ip, uint port, const QString& mac)
+{
+    QMutexLocker locker(&mutex);
+    auto matches = [&](const Terminal* t) { return mac.isEmpty() ? t->ip == ip : t->mac == mac; };
+    Terminal* terminal = nullptr;
+    for (Terminal* t : terminais + pendentes) {
+        if (matches(t)) {
+            terminal = t;
+            break;
+        }
+    }
+    if (!terminal) {
+        terminal = new Terminal(this);
+        terminal->desconectado = true;
+        pendentes.append(terminal);
+    }
+    terminal->ip = ip;
+    terminal->port = QString::number(port);
+    terminal->mac = mac.isEmpty() ? unreadMac : mac;
+    return terminal;
+}
+
+QString ZuvController::probeVersion(const QString& ip, uint port, QString version)
+{
+    if (!version.contains(QLatin1String("4700")) || !api.TestZuv4700NewVersion)
+        return version;
+    const TextBuffer ipText(ip);
+    char answer[answerBufferSize] = {};
+    const int ok = api.TestZuv4700NewVersion(ipText.data, int(port), answer);
+    if (!ok || !fromLibrary(answer, answerBufferSize).contains(QLatin1String("config2")))
+        return version;
+    version.replace(QLatin1String("4700"), QLatin1String("4701"));
+    if (api.SetZuvVersion) {
+        const TextBuffer versionText(version);
+        if (api.SetZuvVersion(ipText.data, int(port), versionText.data))
+            qDebug() << "Trocou a versão";
+    }
+    return version;
+}
+
+void ZuvController::finishConnect(Terminal* terminal, const QString& version)
+{
+    qDebug() << version;
+    QString plain = version;
+    plain.remove(QLatin1Char('#'));
+    const QStringList parts = plain.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    if (parts.size() == 2) {
+        terminal->versao = parts.at(0);
+        terminal->versao_firmware = parts.at(1);
+    }
+    terminal->desconectado = false;
+    terminal->ultima_conexao = QDateTime::currentDateTime();
+
+    bool isNew = false;
+    {
+        QMutexLocker locker(&mutex);
+        isNew = pendentes.removeOne(terminal);
+        if (isNew)
+            terminais.append(terminal);
+    }
+    if (isNew)
+        dbController.insertTerminal(terminal);
+    else
+        dbController.updateTerminal(terminal);
+    emit terminalConectado(terminal);
+    emit terminaisChanged();
+}
+
+void ZuvController::handleBarcode(QString ip, uint port, QString code)
+{
+    log()->info(QStringLiteral("Leitura de codigo de barras do terminal %1:%2: %3")
+                    .arg(ip)
+                    .arg(port)
+                    .arg(code));
+    Produto* produto = dbController.getProduct(code);
+    const QStringList lines = dbController.getDisplayText(produto);
+
+    Terminal* terminal = nullptr;
+    {
+        QMutexLocker locker(&mutex);
+        terminal = findByIp(ip);
+    }
+    if (!terminal || terminal->desconectado)
+        terminal = handleConnect(ip, port);
+    terminal->ultimo_codigo_consultado = code;
+    terminal->ultima_consulta = QDateTime::currentDateTime();
+    dbController.updateTerminal(terminal);
+    emit terminaisChanged();
+
+    if (produto) {
+        log()->info(QStringLiteral("DADOS A SEREM ENVIADOS: "));
+        log()->info(QStringLiteral("QUANT. ITENS: %1").arg(lines.size()));
+        for (int i = 0; i < 4; ++i)
+            log()->info(QStringLiteral("LINHA%1: %2").arg(i + 1).arg(lines.value(i)));
+        if (!sendPrice(ip, port, lines.value(0), lines.value(1), lines.value(2), lines.value(3)))
+            log()->error(QStringLiteral("Erro no envio de dados para o terminal %1").arg(ip));
+        produto->deleteLater();
+        return;
+    }
+    log()->info(QStringLiteral("%1 - Codigo nao encontrado").arg(code));
+    if (code.contains(QLatin1Char('#'))) {
+        log()->error(QStringLiteral("Erro: '#' encontrado"));
+        return;
+    }
+    if (!sendNotFound(ip, port))
+        log()->error(QStringLiteral("Erro no envio de dados para o terminal %1").arg(ip));
+}
+
+void ZuvController::runOnOwnerThread(const std::function<void()>& work)
+{
+    if (QThread::currentThread() == thread()) {
+        work();
+        return;
+    }
+    auto job = std::make_shared<OwnerJob>();
+    job->work = work;
+    QMutexLocker locker(&jobsMutex);
+    jobs.append(job);
+    QMetaObject::invokeMethod(
+        this, [this] { runOwnerJobs(); }, Qt::QueuedConnection);
+    while (!job->done)
+        jobsDone.wait(&jobsMutex);
+}
+
+void ZuvController::runOwnerJobs()
+{
+    QMutexLocker locker(&jobsMutex);
+    while (!jobs.isEmpty()) {
+        const std::shared_ptr<OwnerJob> job = jobs.takeFirst();
+        locker.unlock();
+        job->work();
+        locker.relock();
+        job->done = true;
+        jobsDone.wakeAll();
+    }
+}
+
+namespace {
+
+// One field value of a configuration answer and where it sits in the body.
+struct ConfigField
+{
+    QString value;
+    int start;
+};
+
+// Splits a body of length-prefixed fields; false when a length character is out of range.
+bool splitConfigFields(const QString& body, QList<ConfigField>& fields)
+{
+    int pos = 0;
+    while (pos < body.size()) {
+        const ushort length = body.at(pos).unicode();
+        if (length < 0x30 || length > 0x7F)
+            return false;
+        const QString value = body.mid(pos + 1, length - 0x30);
+        fields.append({value, pos + 1});
+        pos += 1 + value.size();
+    }
+    return true;
+}
+
+} // namespace
+
+bool ZuvController::sendPrice(QString ip, uint port, QString line1, QString line2, QString line3,
+                              QString line4)
+{
+    log()->info(QStringLiteral("Enviando dados para ZUV %1:%2").arg(ip).arg(port));
+    for (const QString& line : {line1, line2, line3, line4})
+        log()->info(line);
+    if (!api.Inet_Addr) {
+        log()->error(QStringLiteral("Pointer to function Inet_Addr invalid -> zuvLorvo.dll"));
+        return false;
+    }
+    TerminalAddress address{};
+    address.ip = api.Inet_Addr(ip.toLatin1().constData());
+    address.port = quint16(port);
+
+    const QString version = getVersion(ip, port);
+    log()->info(QStringLiteral("Versao do ZUV: %1").arg(version));
+    // The library may shorten the lines in these buffers.
+    TextBuffer first(line1), second(line2), third(line3), fourth(line4);
+    int sent = 0;
+    if (version.contains(QLatin1String("4700"))) {
+        if (api.bSendProdPriceZR40K)
+            sent = api.bSendProdPriceZR40K(&address, first.data, second.data);
+    } else if (api.bSendPriceNew) {
+        sent = api.bSendPriceNew(&address, first.data, second.data, third.data, fourth.data);
+    }
+    log()->info(QStringLiteral("Envio de dados: %1").arg(sent ? 1 : 0));
+    return sent != 0;
+}
+
+bool ZuvController::sendNotFound(QString ip, uint port)
+{
+    if (!api.Inet_Addr) {
+        log()->error(QStringLiteral("Pointer to function Inet_Addr invalid -> zuvLorvo.dll"));
+        return false;
+    }
+    if (!api.bSendProdNotFound) {
+        log()->error(
+            QStringLiteral("Pointer to function bSendProdNotFound invalid -> zuvLorvo.dll"));
+        return false;
+    }
+    TerminalAddress address{};
+    address.ip = api.Inet_Addr(ip.toLatin1().constData());
+    address.port = quint16(port);
+    return api.bSendProdNotFound(&address) != 0;
+}
+
+QString ZuvController::getVersion(QString ip, uint port)
+{
+    log()->info(QStringLiteral("Solicitada versao do terminal %1").arg(ip));
+    const TextBuffer ipText(ip);
+    char answer[answerBufferSize] = {};
+    if (api.GetZuvVersion && api.GetZuvVersion(ipText.data, int(port), answer)) {
+        log()->info(QStringLiteral("Leitura de versao bem sucedida"));
+        return fromLibrary(answer, answerBufferSize);
+    }
+    log()->error(QStringLiteral("Falha na leitura de versao"));
+    return QString();
+}
+
+QString ZuvController::getMac(QString ip, uint port)
+{
+    log()->info(QStringLiteral("Solicitado MAC do terminal %1").arg(ip));
+    const TextBuffer ipText(ip);
+    char answer[answerBufferSize] = {};
+    if (api.GetMacAddress && api.GetMacAddress(ipText.data, int(port), answer)) {
+        log()->info(QStringLiteral("Leitura de MAC bem sucedida"));
+        return fromLibrary(answer, answerBufferSize);
+    }
+    log()->error(QStringLiteral("Falha na leitura de MAC"));
+    return QString();
+}
+
+QString ZuvController::readConfiguration(QString ip, uint port)
+{
+    log()->info(QStringLiteral("Solicitada configuracao do terminal %1").arg(ip));
+    const TextBuffer ipText(ip);
+    char answer[answerBufferSize] = {};
+    int ok = 0;
+    if (api.GetConfiguration) {
+        log()->info(QStringLiteral("Entrando GetConfiguration..."));
+        ok = api.GetConfiguration(ipText.data, int(port), answer);
+        log()->info(QStringLiteral("Saindo GetConfiguration..."));
+    }
+    if (!ok) {
+        log()->error(QStringLiteral("Falha na leitura de configuracao"));
+        return QString(QLatin1String(""));
+    }
+    log()->info(QStringLiteral("Leitura de configuracao bem sucedida"));
+    return fromLibrary(answer, answerBufferSize);
+}
+
+QStringList ZuvController::getConfig(QString ip, uint port)
+{
+    const QString answer = readConfiguration(ip, port);
+    const bool newer = answer.contains(QLatin1String("#config2"));
+    const bool older = !newer && answer.contains(QLatin1String("#config"));
+    QString body = answer;
+    body.remove(newer ? QLatin1String("#config2") : QLatin1String("#config"));
+
+    QList<ConfigField> fields;
+    const bool usable = (newer || older) && splitConfigFields(body, fields);
+
+    // Never show the terminal's Wi-Fi password (the last field of the newer form).
+    constexpr int passwordIndex = 18;
+    QString shown = answer;
+    if (newer && !usable) {
+        shown = QStringLiteral("#config2 (%1 caracteres)").arg(body.size());
+    } else if (newer && fields.size() > passwordIndex) {
+        const ConfigField& password = fields.at(passwordIndex);
+        body.replace(password.start, password.value.size(),
+                     QString(password.value.size(), QLatin1Char('*')));
+        shown = QStringLiteral("#config2") + body;
+    }
+    qDebug().noquote() << "ZuvController::getConfig: " + shown;
+
+    if (!usable)
+        return {};
+    QStringList values;
+    for (const ConfigField& field : qAsConst(fields))
+        values.append(field.value);
+    if (older && !values.isEmpty())
+        values.last() = body.right(1);
+    return values;
+}
+
+bool ZuvController::pushTo(const QString& ip, int port, const QString& terminalIp,
+                           const QStringList& configs)
+{
+    if (!api.SendConfigurationNew || configs.size() < 19)
+        return false;
+    QList<QByteArray> t;
+    for (const QString& entry : configs.mid(0, 19))
+        t.append(entry.toLatin1());
+    const QByteArray address = ip.toLatin1();
+    const QByteArray terminal = terminalIp.toLatin1();
+    const bool quiet = configs.at(14) == QLatin1String("1");
+    const bool wifi = configs.at(15) == QLatin1String("1");
+    return api.SendConfigurationNew(
+               address.constData(), port, terminal.constData(), t[0].constData(), t[2].constData(),
+               t[3].constData(), t[4].constData(), t[5].constData(), t[6].constData(),
+               t[7].constData(), t[8].constData(), t[9].constData(), t[10].constData(),
+               t[11].constData(), t[12].constData(), t[13].constData(), quiet, wifi,
+               t[16].constData(), t[17].constData(), t[18].constData()) != 0;
+}
+
+bool ZuvController::pushConfiguration(QString ip, uint port, QStringList configs)
+{
+    if (configs.size() < 19)
+        return false;
+    return pushTo(ip, int(port), configs.at(1), configs);
+}
+
+bool ZuvController::pushConfigurationToAll(QStringList configs)
+{
+    if (configs.size() < 19)
+        return false;
+    QList<Terminal*> copy;
+    {
+        QMutexLocker locker(&mutex);
+        copy = terminais;
+    }
+    bool allPushed = true;
+    for (int i = 0; i < copy.size(); ++i) {
+        const Terminal* terminal = copy.at(i);
+        if (!pushTo(terminal->ip, terminal->port.toInt(), QStringLiteral("0.0.0.0"), configs)) {
+            log()->info(QStringLiteral("Configuração do ZUV %1 ocorreu problema").arg(i));
+            allPushed = false;
+        }
+    }
+    return allPushed;
+}
+
+void ZuvController::sendConfig(QString ip, uint port, QStringList configs)
+{
+    log()->info(QStringLiteral("Enviando configuracoes para o terminal %1").arg(ip));
+    if (pushConfiguration(ip, port, configs))
+        log()->info(QStringLiteral("Envio de configuracoes OK"));
+    else
+        log()->error(QStringLiteral("Erro no envio de configuracao"));
+}
+
+void ZuvController::sendConfig(QStringList configs)
+{
+    log()->info(QStringLiteral("Enviando configuracoes para todos terminais"));
+    if (pushConfigurationToAll(configs))
+        log()->info(QStringLiteral("Envio de configuracoes OK"));
+    else
+        log()->error(QStringLiteral("Erro no envio de configuracao para todos zuvs"));
+}
