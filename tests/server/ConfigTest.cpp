@@ -1,0 +1,438 @@
+#include "Config.h"
+#include "CallOnce.h"
+#include "DataProtection.h"
+#include "TestMain.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Reads config.ini of the current directory as it is on disk.
+QString stored(const QString& group, const QString& key)
+{
+    QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
+    return file.value(group + QLatin1Char('/') + key, QStringLiteral("<absent>")).toString();
+}
+
+void writeIni(const QByteArray& text)
+{
+    QFile file(QStringLiteral("config.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+QByteArray rawIni()
+{
+    QFile file(QStringLiteral("config.ini"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString get(Config& config, const QString& group, const QString& key)
+{
+    if (group == QLatin1String("zuv"))
+        return config.zuv(key);
+    if (group == QLatin1String("balanca"))
+        return config.balanca(key);
+    if (group == QLatin1String("database"))
+        return config.database(key);
+    if (group == QLatin1String("custom_display"))
+        return config.custom_display(key);
+    return config.sistema(key);
+}
+
+bool set(Config& config, const QString& group, const QString& key, const QString& value)
+{
+    if (group == QLatin1String("zuv"))
+        return config.setZuv(key, value);
+    if (group == QLatin1String("balanca"))
+        return config.setBalanca(key, value);
+    if (group == QLatin1String("database"))
+        return config.setDatabase(key, value);
+    if (group == QLatin1String("custom_display"))
+        return config.setCustomDisplay(key, value);
+    return config.setSistema(key, value);
+}
+
+} // namespace
+
+class ConfigTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir userConfig;
+
+private slots:
+    void initTestCase()
+    {
+        // Keep the protection key out of the real user's folder.
+        QVERIFY(userConfig.isValid());
+        qputenv("XDG_CONFIG_HOME", userConfig.path().toLocal8Bit());
+    }
+
+    void init() { zuvtest::freshCurrentDir(); }
+
+    void missingFileGainsDefault_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const char* rows[][3] = {
+            {"zuv", "ip_servidor", "127.0.0.1"},
+            {"zuv", "ip_zuv", "0.0.0.0"},
+            {"zuv", "gateway", "192.168.1.1"},
+            {"zuv", "netmask", "255.255.255.0"},
+            {"zuv", "pub_linha1", ""},
+            {"zuv", "pub_linha2", ""},
+            {"zuv", "pub_linha3", ""},
+            {"zuv", "pub_linha4", ""},
+            {"zuv", "pub_linha5", ""},
+            {"zuv", "pub_linha6", ""},
+            {"zuv", "pub_linha7", ""},
+            {"zuv", "pub_linha8", ""},
+            {"zuv", "tempo_exibicao", "5"},
+            {"zuv", "contraste", "50"},
+            {"zuv", "quieto", "1"},
+            {"zuv", "interface", "0"},
+            {"zuv", "ssid", ""},
+            {"zuv", "seguranca", ""},
+            {"zuv", "senha", ""},
+            {"balanca", "bandeira", "2"},
+            {"balanca", "formato_balanca", "BCCCCCCKKKKKD"},
+            {"balanca", "custom_exibir_balanca", "true"},
+            {"balanca", "custom_balanca1", "[nome]"},
+            {"balanca", "custom_balanca2", "[preco_balanca]"},
+            {"balanca", "custom_balanca3", ""},
+            {"balanca", "custom_balanca4", ""},
+            {"database", "modo_db", "interno"},
+            {"database", "tipo", "SQLITE"},
+            {"database", "login", ""},
+            {"database", "senha", ""},
+            {"database", "endereco", "127.0.0.1"},
+            {"database", "porta", "6000"},
+            {"database", "nome_tabela_produto", "produto"},
+            {"database", "nome_id", "id"},
+            {"database", "nome_codigo", "codigo"},
+            {"database", "nome_descricao", "descricao"},
+            {"database", "nome_preco_varejo", "preco_varejo"},
+            {"database", "nome_preco_atacado", "preco_atacado"},
+            {"database", "nome_preco_balanca", "preco_balanca"},
+            {"database", "nome_pesoqtd", "pesoqtd"},
+            {"database", "nome_ncm", "ncm"},
+            {"database", "nome_origem", "origem"},
+            {"database", "nome_tabela_ibptax", "ibptax"},
+            {"database", "nome_ibptax_codigo", "codigo"},
+            {"database", "nome_ibptax_aliqnac", "aliqnac"},
+            {"database", "nome_ibptax_aliqimp", "aliqimp"},
+            {"custom_display", "custom_linha1", "[nome]"},
+            {"custom_display", "custom_linha2", "[preco_atacado]"},
+            {"custom_display", "custom_linha3", "[preco_varejo]"},
+            {"custom_display", "custom_linha4", ""},
+            {"custom_display", "custom_exibir_sem_valor", "true"},
+            {"sistema", "exclusao_automatica", "1"},
+            {"sistema", "importacao_automatica", "0"},
+            {"sistema", "importacao_automatica_dir", "c:/import/import.csv"},
+            {"sistema", "importacao_automatica_intervalo", "3600"},
+        };
+        for (const auto& row : rows)
+            QTest::addRow("%s/%s", row[0], row[1]) << row[0] << row[1] << row[2];
+    }
+
+    void missingFileGainsDefault()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        {
+            Config config;
+            QCOMPARE(get(config, group, key), value);
+        }
+        QCOMPARE(stored(group, key), value);
+    }
+
+    void missingFileGainsAllGroupsAndKeys()
+    {
+        delete new Config;
+        QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
+        QStringList groups = file.childGroups();
+        groups.sort();
+        QCOMPARE(groups, QStringList({"balanca", "custom_display", "database", "sistema", "zuv"}));
+        QCOMPARE(file.allKeys().size(), 55);
+    }
+
+    void partialFileKeepsItsValues()
+    {
+        writeIni("[zuv]\ncontraste=70\nantiga=guardada\n[sistema]\nimportacao_automatica_dir=\n");
+        {
+            Config config;
+            QCOMPARE(config.zuv("contraste"), QString("70"));
+            QCOMPARE(config.zuv("tempo_exibicao"), QString("5"));
+            QCOMPARE(config.balanca("bandeira"), QString("2"));
+            // Only a missing key takes its default.
+            QCOMPARE(config.sistema("importacao_automatica_dir"), QString());
+        }
+        QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
+        QCOMPARE(file.value("zuv/contraste").toString(), QString("70"));
+        QCOMPARE(file.value("sistema/importacao_automatica_dir").toString(), QString());
+        QCOMPARE(file.value("zuv/gateway").toString(), QString("192.168.1.1"));
+        // A key no group names is neither loaded nor removed.
+        QCOMPARE(file.value("zuv/antiga").toString(), QString("guardada"));
+        QCOMPARE(file.allKeys().size(), 56);
+    }
+
+    void setterAcceptsOnlyItsGroupsKeys_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("key no page offers") << "zuv"
+                                            << "ip_zuv" << true;
+        QTest::addRow("stored-only key") << "database"
+                                         << "nome_preco_balanca" << true;
+        QTest::addRow("flag of balanca") << "balanca"
+                                         << "custom_exibir_balanca" << true;
+        QTest::addRow("display template") << "custom_display"
+                                          << "custom_linha4" << true;
+        QTest::addRow("import interval") << "sistema"
+                                         << "importacao_automatica_intervalo" << true;
+        QTest::addRow("capitals") << "zuv"
+                                  << "IP_SERVIDOR" << false;
+        QTest::addRow("another group's key") << "balanca"
+                                             << "ip_servidor" << false;
+        QTest::addRow("unknown key") << "sistema"
+                                     << "nao_existe" << false;
+        QTest::addRow("empty key") << "custom_display"
+                                   << "" << false;
+    }
+
+    void setterAcceptsOnlyItsGroupsKeys()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, key);
+        QFETCH(bool, accepted);
+        const QString value = QStringLiteral("valor novo");
+        {
+            Config config;
+            QCOMPARE(set(config, group, key, value), accepted);
+            if (accepted)
+                QCOMPARE(get(config, group, key), value);
+        }
+        QCOMPARE(stored(group, key), accepted ? value : QStringLiteral("<absent>"));
+        // A later start reads what was set.
+        Config again;
+        if (accepted)
+            QCOMPARE(get(again, group, key), value);
+    }
+
+    void getterOfUnknownKeyDoesNotWidenAcceptedKeys()
+    {
+        {
+            Config config;
+            QCOMPARE(config.zuv("nao_existe"), QString());
+            QVERIFY(!config.setZuv("nao_existe", "x"));
+            QCOMPARE(config.zuv("nao_existe"), QString());
+        }
+        QCOMPARE(stored("zuv", "nao_existe"), QString("<absent>"));
+    }
+
+    void handWrittenPasswordIsStoredProtected_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("password");
+        QTest::addRow("wifi") << "zuv"
+                              << "segredo123";
+        QTest::addRow("database") << "database"
+                                  << "s3nh@ do banco";
+        QTest::addRow("non-ascii") << "zuv" << QString::fromUtf8("coração;=é");
+    }
+
+    void handWrittenPasswordIsStoredProtected()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, password);
+        {
+            QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
+            file.setValue(group + "/senha", password);
+        }
+        {
+            Config config;
+            QCOMPARE(get(config, group, "senha"), password);
+        }
+        const QString onDisk = stored(group, "senha");
+        QVERIFY(DataProtection::isProtected(onDisk));
+        QVERIFY(!onDisk.contains(password));
+        QVERIFY(!rawIni().contains(password.toUtf8()));
+        Config again;
+        QCOMPARE(get(again, group, "senha"), password);
+    }
+
+    void setterStoresPasswordProtected_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addRow("wifi") << "zuv";
+        QTest::addRow("database") << "database";
+    }
+
+    void setterStoresPasswordProtected()
+    {
+        QFETCH(QString, group);
+        {
+            Config config;
+            QVERIFY(set(config, group, "senha", "novaSenha"));
+            QCOMPARE(get(config, group, "senha"), QString("novaSenha"));
+        }
+        QVERIFY(!rawIni().contains("novaSenha"));
+        {
+            Config config;
+            QCOMPARE(get(config, group, "senha"), QString("novaSenha"));
+            QVERIFY(set(config, group, "senha", ""));
+        }
+        // Emptied again: stored as the empty text.
+        QCOMPARE(stored(group, "senha"), QString());
+    }
+
+    void otherKeysAreNotProtected()
+    {
+        {
+            Config config;
+            QVERIFY(config.setZuv("ssid", "rede-loja"));
+            QVERIFY(config.setDatabase("login", "operador"));
+        }
+        QCOMPARE(stored("zuv", "ssid"), QString("rede-loja"));
+        QCOMPARE(stored("database", "login"), QString("operador"));
+    }
+
+    void valueThatDoesNotDecryptIsPlainText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("marker without payload") << "zuvprot1:";
+        QTest::addRow("bad base64") << "zuvprot1:!!not base64!!";
+        QTest::addRow("short payload") << "zuvprot1:AAAA";
+        QString tampered = DataProtection::protect("original");
+        tampered[tampered.size() - 3] = tampered.at(tampered.size() - 3) == 'A' ? 'B' : 'A';
+        QTest::addRow("tampered ciphertext") << tampered;
+    }
+
+    void valueThatDoesNotDecryptIsPlainText()
+    {
+        QFETCH(QString, text);
+        {
+            QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
+            file.setValue("zuv/senha", text);
+        }
+        Config config;
+        QCOMPARE(config.zuv("senha"), text);
+    }
+
+    void keyFileIsPrivateAndReused()
+    {
+        const QString first = DataProtection::protect("abc");
+        QVERIFY(DataProtection::isProtected(first));
+        QFile key(DataProtection::keyFilePath());
+        QVERIFY(key.exists());
+        QVERIFY(key.fileName().startsWith(userConfig.path()));
+        QCOMPARE(key.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        // A fresh nonce each time, the same key.
+        const QString second = DataProtection::protect("abc");
+        QVERIFY(first != second);
+        QString plain;
+        QVERIFY(DataProtection::unprotect(first, &plain));
+        QCOMPARE(plain, QString("abc"));
+    }
+
+    void valueFromAnotherKeyIsPlainText()
+    {
+        const QString sealed = DataProtection::protect("abc");
+        QVERIFY(QFile::remove(DataProtection::keyFilePath()));
+        QString plain;
+        QVERIFY(!DataProtection::unprotect(sealed, &plain));
+    }
+
+    void versao() { QCOMPARE(Config().versao(), QString("v 01.01.00")); }
+
+    void callOnceRunsOnceAndLateCallersWait()
+    {
+        static std::atomic<int> runs{0};
+        static std::atomic<bool> finished{false};
+        static QAtomicInt flag;
+        runs = 0;
+        auto slowOnce = []() {
+            ++runs;
+            QThread::msleep(50);
+            finished = true;
+        };
+        constexpr int threads = 8;
+        QSemaphore start;
+        std::atomic<int> sawUnfinished{0};
+        std::vector<std::unique_ptr<QThread>> pool;
+        for (int i = 0; i < threads; ++i) {
+            pool.emplace_back(QThread::create([&]() {
+                start.acquire();
+                callOnce(slowOnce, flag);
+                if (!finished)
+                    ++sawUnfinished;
+            }));
+            pool.back()->start();
+        }
+        start.release(threads);
+        for (auto& thread : pool)
+            QVERIFY(thread->wait(10000));
+        QCOMPARE(runs.load(), 1);
+        QCOMPARE(sawUnfinished.load(), 0);
+    }
+
+    void instanceFromTwoThreadsIsOneStore()
+    {
+        QSemaphore start;
+        Config* seen[2] = {nullptr, nullptr};
+        std::vector<std::unique_ptr<QThread>> pool;
+        for (int i = 0; i < 2; ++i) {
+            pool.emplace_back(QThread::create([&, i]() {
+                start.acquire();
+                seen[i] = Config::instance();
+            }));
+            pool.back()->start();
+        }
+        start.release(2);
+        for (auto& thread : pool)
+            QVERIFY(thread->wait(10000));
+        QVERIFY(seen[0] != nullptr);
+        QCOMPARE(seen[0], seen[1]);
+        QCOMPARE(Config::instance(), seen[0]);
+        QCOMPARE(Config::instance()->zuv("contraste"), QString("50"));
+    }
+
+    void readsWhileAnotherThreadWrites()
+    {
+        Config config;
+        std::atomic<bool> stop{false};
+        std::unique_ptr<QThread> writer(QThread::create([&]() {
+            for (int i = 0; i < 2000 && !stop; ++i) {
+                config.setDatabase("nome_tabela_produto", QString("produto%1").arg(i));
+                config.zuv(QString("extra%1").arg(i)); // a getter that inserts
+            }
+        }));
+        writer->start();
+        int odd = 0;
+        for (int i = 0; i < 2000; ++i) {
+            if (!config.database("nome_tabela_produto").startsWith("produto"))
+                ++odd;
+            config.zuv("gateway");
+        }
+        stop = true;
+        QVERIFY(writer->wait(10000));
+        QCOMPARE(odd, 0);
+    }
+};
+
+ZUV_TEST_MAIN(ConfigTest)
+#include "ConfigTest.moc"
