@@ -49,58 +49,62 @@ QStringList Log::logLines() const
     return lines;
 }
 
-QString Log::datedLine(const QString& tail)
+QString Log::screenLine(int level, const QString& in)
 {
+    const auto kitLevel = static_cast<LogKit::Level>(level);
+    const QString tail =
+        LogKit::levelName(kitLevel) + QStringLiteral(" :: ") + in + QLatin1Char('\'');
+    if (kitLevel == LogKit::Level::Trace || kitLevel == LogKit::Level::Debug ||
+        kitLevel == LogKit::Level::Fatal)
+        return tail;
     const QDateTime now = QDateTime::currentDateTime();
     return now.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("::") +
-           now.toString(QStringLiteral("HH:mm")) + tail;
+           now.toString(QStringLiteral("HH:mm")) + QStringLiteral("::") + tail;
 }
 
-void Log::write(int level, const QString& in, const QString& screenLine)
+void Log::write(int level, const QString& in)
 {
     // The file line comes first, before the screen line exists.
     LogKit::Logger::instance().write(static_cast<LogKit::Level>(level), in);
+    const QString line = screenLine(level, in);
     {
         QMutexLocker lock(&mutex);
-        lines.append(screenLine);
+        lines.append(line);
         if (lines.size() > maxLogLines)
             lines.erase(lines.begin(), lines.begin() + (lines.size() - maxLogLines));
     }
     // Emitted outside the lock: a direct receiver may log again.
-    emit newLog(screenLine);
+    emit newLog(line);
 }
 
 void Log::info(const QString& in)
 {
-    write(static_cast<int>(LogKit::Level::Info), in,
-          datedLine(QStringLiteral("::INFO :: %1'").arg(in)));
+    write(static_cast<int>(LogKit::Level::Info), in);
 }
 
 void Log::trace(const QString& in)
 {
-    write(static_cast<int>(LogKit::Level::Trace), in, QStringLiteral("TRACE :: %1'").arg(in));
+    write(static_cast<int>(LogKit::Level::Trace), in);
 }
 
 void Log::debug(const QString& in)
 {
-    write(static_cast<int>(LogKit::Level::Debug), in, QStringLiteral("DEBUG :: %1'").arg(in));
+    write(static_cast<int>(LogKit::Level::Debug), in);
 }
 
 void Log::warn(const QString& in)
 {
-    write(static_cast<int>(LogKit::Level::Warn), in,
-          datedLine(QStringLiteral("::WARN :: %1'").arg(in)));
+    write(static_cast<int>(LogKit::Level::Warn), in);
 }
 
 void Log::error(const QString& in)
 {
-    write(static_cast<int>(LogKit::Level::Error), in,
-          datedLine(QStringLiteral("::ERROR :: %1'").arg(in)));
+    write(static_cast<int>(LogKit::Level::Error), in);
 }
 
 void Log::fatal(const QString& in)
 {
-    write(static_cast<int>(LogKit::Level::Fatal), in, QStringLiteral("FATAL :: %1'").arg(in));
+    write(static_cast<int>(LogKit::Level::Fatal), in);
 }
 
 void Log::setDestination(const QString& path)

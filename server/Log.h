@@ -38,8 +38,9 @@ public slots:
     void setDestination(const QString& path);
 
 private:
-    void write(int level, const QString& in, const QString& screenLine);
-    static QString datedLine(const QString& tail);
+    void write(int level, const QString& in);
+    // Info, Warn and Error lines carry the date and time; the others do not.
+    static QString screenLine(int level, const QString& in);
 
     QStringList lines;
     mutable QMutex mutex;
