@@ -1,14 +1,64 @@
 #include "ProductFile.h"
 
+#include "Log.h"
+
+#include <QRegExp>
+#include <QTextStream>
+#include <QUrl>
+
 const QString ProductFile::workingCopyName = QStringLiteral("temp");
+
+namespace {
+
+const QString kPluHeader = QStringLiteral("PLUB0007");
+const int kLegadoLength = 45;
+const int kPluMinLength = 270;
+
+// A plain path is taken as it stands, so callers need not build a URL.
+QString localPathOf(const QString& path)
+{
+    const QUrl url(path);
+    return url.isLocalFile() ? url.toLocalFile() : path;
+}
+
+bool digitsOnly(const QString& text)
+{
+    for (const QChar c : text) {
+        if (!c.isDigit()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int columnsOf(const QString& line)
+{
+    return line.count(QLatin1Char(';')) + 1;
+}
+
+} // namespace
 
 ProductFile::ProductFile(const QString& path, bool useWorkingCopy, int format, QObject* parent)
     : QObject(parent), m_format(format), m_useWorkingCopy(useWorkingCopy)
 {
-    Q_UNUSED(path);
+    QString fileName = localPathOf(path);
+    if (m_useWorkingCopy) {
+        QFile::remove(workingCopyName);
+        QFile::copy(fileName, workingCopyName);
+        fileName = workingCopyName;
+    }
+    if (open(fileName)) {
+        detectAndValidate();
+    }
 }
 
-ProductFile::~ProductFile() = default;
+ProductFile::~ProductFile()
+{
+    m_file.close();
+    if (m_useWorkingCopy) {
+        QFile::remove(workingCopyName);
+    }
+}
 
 QString ProductFile::formatName() const
 {
@@ -17,24 +67,215 @@ QString ProductFile::formatName() const
 
 QString ProductFile::formatName(int format)
 {
-    Q_UNUSED(format);
-    return QStringLiteral("Desconhecido");
+    switch (format) {
+    case Csv:
+        return QStringLiteral("CSV");
+    case Legado:
+        return QStringLiteral("Legado");
+    case Generico:
+        return QStringLiteral("Generico");
+    case CsvSemPeso:
+        return QStringLiteral("CSV SEM PESO");
+    case PluBase:
+        return QStringLiteral("PLU Base");
+    default:
+        return QStringLiteral("Desconhecido");
+    }
+}
+
+bool ProductFile::open(const QString& localPath)
+{
+    m_file.setFileName(localPath);
+    // Read-write: an export names a file that does not exist yet.
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Text)) {
+        m_ok = false;
+        m_errorText = fileErrorText(m_file.error());
+        return false;
+    }
+    m_ok = true;
+    return true;
+}
+
+void ProductFile::detectAndValidate()
+{
+    QTextStream stream(&m_file);
+    int lineNumber = 0;
+    bool first = true;
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine();
+        if (first && m_format == Desconhecido) {
+            first = false;
+            if (!detect(line)) {
+                setError(QStringLiteral("Formato de arquivo desconhecido"));
+                return;
+            }
+            if (m_format == PluBase && line.startsWith(kPluHeader)) {
+                continue;
+            }
+        }
+        first = false;
+        validateLine(line, lineNumber);
+        ++lineNumber;
+    }
+    m_lineCount = lineNumber;
+    stream.seek(0);
+}
+
+bool ProductFile::detect(const QString& line)
+{
+    const int columns = columnsOf(line);
+    if (line.startsWith(kPluHeader)) {
+        m_format = PluBase;
+    } else if (columns == 7) {
+        m_format = Csv;
+    } else if (line.length() == kLegadoLength) {
+        m_format = Legado;
+    } else if (columns == 3) {
+        m_format = Generico;
+    } else if (columns == 6) {
+        m_format = CsvSemPeso;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ProductFile::validateLine(const QString& line, int lineNumber)
+{
+    const QString badColumns = QStringLiteral("Número de colunas inválido");
+    const QString badData = QStringLiteral("Formato de dados inválido");
+    const int columns = columnsOf(line);
+    switch (m_format) {
+    case Csv:
+        if (columns != 7) {
+            setError(badColumns, lineNumber);
+        }
+        break;
+    case Legado:
+        if (line.length() != kLegadoLength) {
+            setError(badColumns, lineNumber);
+        } else if (!digitsOnly(line.left(13)) || !digitsOnly(line.right(12))) {
+            setError(badData, lineNumber);
+        }
+        break;
+    case Generico:
+        if (columns != 3) {
+            setError(badColumns, lineNumber);
+        }
+        break;
+    case CsvSemPeso:
+        if (columns != 6) {
+            setError(badColumns, lineNumber);
+        }
+        break;
+    case PluBase:
+        if (line.length() < kPluMinLength) {
+            setError(badData, lineNumber);
+        }
+        if (!digitsOnly(line.mid(7, 13)) || !digitsOnly(line.mid(217, 8)) ||
+            !digitsOnly(line.mid(225, 2)) || !digitsOnly(line.mid(60, 10))) {
+            setError(badData, lineNumber);
+        }
+        break;
+    default:
+        setError(badColumns, lineNumber);
+        break;
+    }
+}
+
+void ProductFile::setError(const QString& message, int line)
+{
+    m_ok = false;
+    if (m_errorText.isEmpty()) {
+        m_errorText = message;
+    }
+    if (line >= 0) {
+        m_errorLines.append(line);
+        ++m_errorCount;
+    }
+}
+
+QString ProductFile::readDecodedLine()
+{
+    QByteArray bytes = m_file.readLine();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        bytes.truncate(nul);
+    }
+    return QString::fromUtf8(bytes).trimmed();
 }
 
 QStringList ProductFile::readCsvRecord()
 {
-    return {};
+    QStringList record = readDecodedLine().split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    if (m_format == Generico) {
+        for (int position = 3; position <= 6 && position <= record.size(); ++position) {
+            record.insert(position, QStringLiteral("0"));
+        }
+    } else if (m_format == CsvSemPeso) {
+        Log::instance()->info(QStringLiteral("Adicionou a coluna de peso!"));
+        if (record.size() >= 4) {
+            record.insert(4, QStringLiteral("0"));
+        }
+    }
+    return record;
 }
 
 QStringList ProductFile::readFixedRecord()
 {
-    return {};
+    const QString line = readDecodedLine();
+    QString codigo;
+    QString descricao;
+    QString preco;
+    QString ncm = QStringLiteral("0");
+    QString origem = QStringLiteral("0");
+    if (m_format == PluBase) {
+        if (line.startsWith(kPluHeader)) {
+            return {};
+        }
+        codigo = line.mid(7, 13);
+        descricao = asciiOnly(line.mid(20, 20));
+        preco = line.mid(60, 10);
+        ncm = line.mid(217, 8);
+        bool isNumber = false;
+        const int value = line.mid(225, 2).toInt(&isNumber);
+        origem = QString::number(isNumber ? value : 0);
+    } else {
+        codigo = line.mid(0, 13);
+        descricao = line.mid(13, 20);
+        preco = line.mid(33, 12);
+    }
+    static const QRegExp leadingZeros(QStringLiteral("^[0]*"));
+    codigo.remove(leadingZeros);
+    // Two implied decimals: the field holds cents.
+    const double cents = preco.toDouble();
+    const QString price = QString::number(cents / 100.0, 'f', 2);
+    return {codigo, descricao.trimmed(), price, QStringLiteral("0"), ncm, origem};
 }
 
-bool ProductFile::writeRecord(const QString&, const QString&, const QString&, const QString&,
-                              const QString&, const QString&, const QString&)
+bool ProductFile::writeRecord(const QString& codigo, const QString& descricao,
+                              const QString& varejo, const QString& atacado, const QString& pesoqtd,
+                              const QString& ncm, const QString& origem)
 {
-    return false;
+    QString line;
+    switch (m_format) {
+    case Desconhecido:
+        m_errorText = QStringLiteral("Formato nao especificado;");
+        return false;
+    case Csv:
+    case Generico:
+    case CsvSemPeso:
+        line = QStringList{codigo, descricao, varejo, atacado, pesoqtd, ncm, origem}.join(
+            QLatin1Char(';'));
+        break;
+    default:
+        line = legacyLine(codigo, descricao, varejo);
+        break;
+    }
+    QTextStream stream(&m_file);
+    stream << line << "\n";
+    stream.flush();
+    return true;
 }
 
 bool ProductFile::atEnd() const
@@ -47,56 +288,76 @@ void ProductFile::close()
     m_file.close();
 }
 
-QString ProductFile::fileErrorText(int)
+QString ProductFile::fileErrorText(int code)
 {
-    return QStringLiteral("Unknown error");
+    switch (code) {
+    case 0:
+        return QStringLiteral("No error ocurred");
+    case 1:
+        return QStringLiteral("An error occurred when reading from the file");
+    case 2:
+        return QStringLiteral("An error ocurred when writing to the file");
+    case 3:
+        return QStringLiteral("A fatal error ocurred");
+    case 4:
+        return QStringLiteral("Out of resources (e.g., too many open files, out of memory, etc.)");
+    case 5:
+        return QStringLiteral("The file could not be opened");
+    case 6:
+        return QStringLiteral("The operation was aborted");
+    case 7:
+        return QStringLiteral("A timeout ocurred");
+    case 8:
+        return QStringLiteral("An unspecified error ocurred");
+    case 9:
+        return QStringLiteral("The file could not be removed");
+    case 10:
+        return QStringLiteral("The file could not be renamed");
+    case 11:
+        return QStringLiteral("The position in the file could not be changed");
+    case 12:
+        return QStringLiteral("The file could not be resized");
+    case 13:
+        return QStringLiteral("The file could not be accessed");
+    case 14:
+        return QStringLiteral("The file could not be copied");
+    default:
+        return QStringLiteral("Unknown error");
+    }
 }
 
 QString ProductFile::asciiOnly(const QString& text)
 {
-    return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            out.append(c);
+        }
+    }
+    return out;
 }
 
-QString ProductFile::padLeftZeros(const QString& text, int)
+QString ProductFile::padLeftZeros(const QString& text, int width)
 {
-    return text;
+    return text.rightJustified(width, QLatin1Char('0'), true);
 }
 
-QString ProductFile::padRightSpaces(const QString& text, int)
+QString ProductFile::padRightSpaces(const QString& text, int width)
 {
-    return text;
+    return text.leftJustified(width, QLatin1Char(' '), true);
 }
 
-QString ProductFile::priceDigits(const QString& price, int)
+QString ProductFile::priceDigits(const QString& price, int width)
 {
-    return price;
+    QString digits = price;
+    digits.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+    return padLeftZeros(digits, width);
 }
 
-QString ProductFile::legacyLine(const QString& codigo, const QString&, const QString&)
+QString ProductFile::legacyLine(const QString& codigo, const QString& descricao,
+                                const QString& varejo)
 {
-    return codigo;
-}
-
-bool ProductFile::open(const QString&)
-{
-    return false;
-}
-
-void ProductFile::detectAndValidate() {}
-
-bool ProductFile::detect(const QString&)
-{
-    return false;
-}
-
-void ProductFile::validateLine(const QString&, int) {}
-
-void ProductFile::setError(const QString& message, int)
-{
-    m_errorText = message;
-}
-
-QString ProductFile::readDecodedLine()
-{
-    return {};
+    return padLeftZeros(codigo, 13) + padRightSpaces(descricao.simplified(), 20) +
+           priceDigits(varejo, 12);
 }
