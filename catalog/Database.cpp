@@ -1,7 +1,161 @@
 #include "Database.h"
 
+#include "Config.h"
+#include "Log.h"
 #include "Produto.h"
 #include "Terminal.h"
+
+#include <QLocale>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextCodec>
+#include <QThread>
+#include <QThreadStorage>
+#include <QVariant>
+
+namespace {
+
+const QString databaseFile = QStringLiteral("zuv5000.db");
+const QString noResults = QStringLiteral("0 results");
+const QString notFoundLine = QStringLiteral("Produto nao encontrado");
+const QString emptyMarker = QStringLiteral("[[]]");
+const QString duplicateCodeError =
+    QStringLiteral("UNIQUE constraint failed: produto.codigo Unable to fetch row");
+
+// Keys of the database group, in the column order every product statement uses.
+const char* const productColumnKeys[] = {
+    "nome_codigo",  "nome_descricao", "nome_preco_varejo", "nome_preco_atacado",
+    "nome_pesoqtd", "nome_ncm",       "nome_origem"};
+
+void logInfo(const QString& text)
+{
+    Log::instance()->info(text);
+}
+
+void logError(const QString& text)
+{
+    Log::instance()->error(text);
+}
+
+QLocale brazil()
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
+
+// code, description, retail, wholesale, weight, NCM, origin and id, as every lookup reads them.
+QString productSelect()
+{
+    QStringList columns;
+    for (const char* key : productColumnKeys)
+        columns << Database::sqlName(QLatin1String(key));
+    columns << Database::sqlName(QStringLiteral("nome_id"));
+    return QStringLiteral("SELECT %1 FROM %2")
+        .arg(columns.join(QStringLiteral(", ")), Database::sqlName("nome_tabela_produto"));
+}
+
+// Owned by the per-thread storage: dropping it at thread end drops the connection.
+struct ConnectionName
+{
+    QString name;
+    ~ConnectionName() { Database::removeConnection(name); }
+};
+
+QThreadStorage<ConnectionName*>& threadConnection()
+{
+    static QThreadStorage<ConnectionName*> storage;
+    return storage;
+}
+
+// Draws names until one is free; the lock keeps two threads from taking the same one.
+QString registerNewConnection()
+{
+    static QMutex registryLock;
+    QMutexLocker locker(&registryLock);
+    QString name;
+    do {
+        name = QString::number(QRandomGenerator::global()->generate(), 36);
+    } while (QSqlDatabase::contains(name));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(databaseFile);
+    db.open();
+    return name;
+}
+
+// A description stored as the Latin-1 reading of UTF-8 bytes (mojibake) is repaired; one
+// stored correctly, whose Latin-1 bytes are no valid UTF-8, is kept as it is.
+QString terminalDescription(const QString& stored)
+{
+    QString text = stored;
+    const int nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff)
+            return text;
+    }
+    const QByteArray bytes = text.toLatin1();
+    QTextCodec::ConverterState state;
+    const QString decoded =
+        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0 ? decoded : text;
+}
+
+bool isLookupKey(const QString& key)
+{
+    if (key.isEmpty() || key.size() > 18)
+        return false;
+    for (const QChar c : key) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// Display texts back to cents: 1.234,56 -> 123456. Other texts go by the import rule.
+qint64 centsOfMoneyText(const QString& text)
+{
+    static const QRegularExpression money(QStringLiteral("\\A-?\\d{1,3}(\\.\\d{3})*,\\d{2}\\z"));
+    if (money.match(text).hasMatch()) {
+        QString digits = text;
+        digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+        return digits.toLongLong();
+    }
+    return Database::priceToCents(text).toLongLong();
+}
+
+QVariant dateValue(const QDateTime& value)
+{
+    return value.isValid() ? QVariant(value) : QVariant(QVariant::DateTime);
+}
+
+// A MAC that was not read is shared by many terminals: their rows are told apart by IP.
+bool macUnread(const Terminal* terminal)
+{
+    return terminal->mac.isEmpty() || terminal->mac == QLatin1String("0:0:0:0:0:0");
+}
+
+void bindTerminal(QSqlQuery& query, const Terminal* terminal)
+{
+    query.bindValue(QStringLiteral(":ip"), terminal->ip);
+    query.bindValue(QStringLiteral(":port"), terminal->port);
+    query.bindValue(QStringLiteral(":versao"), terminal->versao);
+    query.bindValue(QStringLiteral(":versao_firmware"), terminal->versao_firmware);
+    query.bindValue(QStringLiteral(":mac"), terminal->mac);
+    query.bindValue(QStringLiteral(":ultima_consulta"), dateValue(terminal->ultima_consulta));
+    query.bindValue(QStringLiteral(":ultimo_codigo_consultado"),
+                    terminal->ultimo_codigo_consultado);
+    query.bindValue(QStringLiteral(":ultima_conexao"), dateValue(terminal->ultima_conexao));
+    query.bindValue(QStringLiteral(":ultima_desconexao"), dateValue(terminal->ultima_desconexao));
+    query.bindValue(QStringLiteral(":is_desconectado"), terminal->desconectado);
+}
+
+// At most this many ids go into one bulk-delete statement (SQLite caps bound values).
+constexpr int deleteChunk = 500;
+
+} // namespace
 
 Database::Database(QObject* parent) : QObject(parent) {}
 
@@ -9,119 +163,800 @@ Database::~Database() = default;
 
 QSqlDatabase Database::getConnection()
 {
-    return QSqlDatabase();
+    QThreadStorage<ConnectionName*>& storage = threadConnection();
+    if (!storage.hasLocalData())
+        storage.setLocalData(new ConnectionName{registerNewConnection()});
+    return QSqlDatabase::database(storage.localData()->name, true);
 }
-void Database::removeConnection(const QString&) {}
-void Database::beginImmediate(QSqlDatabase) {}
-void Database::commitTransaction(QSqlDatabase) {}
-QString Database::priceToCents(const QString&)
+
+void Database::removeConnection(const QString& name)
 {
+    QSqlDatabase::removeDatabase(name);
+}
+
+void Database::beginImmediate(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("BEGIN IMMEDIATE TRANSACTION;"));
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        if (query.exec())
+            return;
+        if (attempt < 4) {
+            logError(query.lastError().text());
+            QThread::msleep(500);
+        }
+    }
+}
+
+void Database::commitTransaction(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("COMMIT TRANSACTION;"));
+    if (!query.exec()) {
+        const QString text = query.lastError().text();
+        logError(text);
+        emit importError(text);
+    }
+}
+
+QString Database::priceToCents(const QString& valor)
+{
+    static const QRegularExpression leadingZeros(QStringLiteral("^0*(?![\\.,])"));
+    static const QRegularExpression digitsOnly(QStringLiteral("\\A(?:\\d+)\\z"));
+    static const QRegularExpression withDecimals(QStringLiteral("\\A(?:\\d*[,.]*[\\d]{2})\\z"));
+    static const QRegularExpression separators(QStringLiteral("[\\.,]"));
+    QString text = valor;
+    text.remove(leadingZeros);
+    if (digitsOnly.match(text).hasMatch() || withDecimals.match(text).hasMatch())
+        return text.remove(separators);
     return QStringLiteral("0");
 }
+
 QString Database::removeQuotes(const QString& valor)
 {
-    return valor;
+    QString text = valor;
+    text.replace(QLatin1Char('\''), QLatin1Char(' '));
+    text.replace(QLatin1Char('"'), QLatin1Char(' '));
+    return text;
 }
-QString Database::formatMoney(qint64)
+
+QString Database::formatMoney(qint64 cents)
 {
-    return QString();
+    return brazil().toString(static_cast<double>(cents) / 100.0, 'f', 2);
 }
+
 QList<Produto*> Database::getProducts()
 {
-    return {};
+    logInfo(QStringLiteral(">>>>> Consulta de produtos"));
+    QSqlQuery query(getConnection());
+    query.setForwardOnly(true);
+    if (!query.prepare(productSelect()))
+        reportPrepareFailure(2, query.lastError().text());
+    QList<Produto*> list;
+    if (!query.exec()) {
+        const QString text = query.lastError().text();
+        logError(QStringLiteral("Execucao 2 da query falhou: %1 ").arg(text));
+        setLastError(text);
+    } else {
+        logInfo(QStringLiteral("Consulta de produtos OK"));
+        while (query.next()) {
+            auto* prod = new Produto(parent());
+            prod->codigo = query.value(0).toString();
+            prod->descricao = query.value(1).toString();
+            prod->varejo = formatMoney(query.value(2).toLongLong());
+            prod->atacado = formatMoney(query.value(3).toLongLong());
+            prod->pesoqtd = formatMoney(query.value(4).toLongLong());
+            prod->ncm = query.value(5).toString();
+            prod->origem = query.value(6).toString();
+            prod->id = query.value(7).toInt();
+            list.append(prod);
+        }
+    }
+    if (list.isEmpty()) {
+        logInfo(QStringLiteral("Busca do produto nao encontrou nenhum resultado"));
+        setLastError(noResults);
+        return list;
+    }
+    logInfo(QStringLiteral("Quantidade de produtos: %1").arg(list.size()));
+    setLastError(QString());
+    emit produtosChanged();
+    return list;
 }
-bool Database::productExists(const QString&)
+
+bool Database::productExists(const QString& codigo)
 {
-    return false;
+    QSqlQuery query(getConnection());
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? LIMIT 1")
+                           .arg(sqlName("nome_codigo"), sqlName("nome_tabela_produto"))))
+        reportPrepareFailure(10, query.lastError().text());
+    query.addBindValue(codigo);
+    if (!query.exec()) {
+        reportExecFailure(10, query.lastError().text());
+        return false;
+    }
+    const bool found = query.next();
+    setLastError(QString());
+    return found;
 }
-QString Database::extractMaskField(const QString&, const QString&, const QString&)
+
+QString Database::extractMaskField(const QString& mask, const QString& codigo,
+                                   const QString& letter)
 {
-    return QString();
+    logInfo(QString::number(mask.size()));
+    QString out;
+    if (!letter.isEmpty()) {
+        const QChar wanted = letter.at(0);
+        // A code shorter than the mask gives nothing for the positions past its end.
+        const int end = qMin(mask.size(), codigo.size());
+        for (int i = 0; i < end; ++i) {
+            if (mask.at(i) == wanted)
+                out.append(codigo.at(i));
+        }
+    }
+    logInfo(QStringLiteral("valor do out: ") + out);
+    return out;
 }
-QString Database::replacePlaceholder(const QString& line, const QString&, const QString&)
+
+QString Database::replacePlaceholder(const QString& line, const QString& placeholder,
+                                     const QString& value)
 {
-    return line;
+    QString result = line;
+    return result.replace(placeholder, value.isEmpty() ? emptyMarker : value);
 }
+
 QString Database::sqlName(const QString& key)
 {
-    return key;
+    QString name = Config::instance()->database(key);
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
 }
+
 bool Database::initDb()
 {
-    return false;
+    return initDb(QStringLiteral("SQLITE"), QString(), QString(), QString(), databaseFile);
 }
-bool Database::initDb(QString, QString, QString, QString, QString)
+
+bool Database::initDb(QString dbtype, QString hostname, QString username, QString password,
+                      QString dbname)
 {
-    return false;
+    QSqlDatabase db = getConnection();
+    logInfo(QStringLiteral(">>>>> Carregando banco de dados:"));
+    logInfo(QStringLiteral("Versão: 01.01.00"));
+    logInfo(QStringLiteral("Tipo: %1").arg(dbtype));
+    logInfo(QStringLiteral("Nome: %1").arg(dbname));
+    logInfo(QStringLiteral("Hostname: %1").arg(hostname));
+    logInfo(QStringLiteral("Username: %1").arg(username));
+    db.setDatabaseName(databaseFile);
+    db.setDatabaseName(dbname);
+    db.setHostName(hostname);
+    db.setUserName(username);
+    db.setPassword(password);
+    if (db.isOpen())
+        db.close();
+    if (!db.open()) {
+        logError(QStringLiteral("Erro na abertura do banco de dados"));
+        emit error();
+        return false;
+    }
+    const QStringList schema = {
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS  'terminal' ('mac' TEXT NOT NULL,'ip' TEXT NULL,'port' "
+            "TEXT NULL,'versao' TEXT NULL,'versao_firmware' TEXT NULL,'ultima_consulta' DATETIME "
+            "NULL,'ultimo_codigo_consultado' TEXT NULL,'ultima_conexao' DATETIME "
+            "NULL,'ultima_desconexao' DATETIME NULL,'is_desconectado' BOOLEAN NULL)"),
+        QStringLiteral("create table IF NOT EXISTS produto(    id INTEGER UNIQUE PRIMARY KEY "
+                       "AUTOINCREMENT,    codigo TEXT UNIQUE NOT NULL,     descricao TEXT NOT "
+                       "NULL,     preco_varejo INTEGER NOT NULL,     preco_atacado INTEGER,     "
+                       "pesoqtd INTEGER,     ncm INT,     origem INT );"),
+        QStringLiteral("create table IF NOT EXISTS ibptax(    id INTEGER UNIQUE PRIMARY KEY "
+                       "AUTOINCREMENT,    codigo INTEGER,     aliqnac REAL,     aliqimp REAL );"),
+        // Lets a barcode lookup find codes stored with or without leading zeros without
+        // scanning the table.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS produto_codigo_inteiro ON "
+                       "produto(CAST(codigo AS INTEGER))"),
+    };
+    for (const QString& statement : schema) {
+        QSqlQuery query(db);
+        query.prepare(statement);
+        query.exec();
+    }
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const char* table : {"produto", "ibptax", "terminal"}) {
+        const QString name = QLatin1String(table);
+        if (!tables.contains(name)) {
+            logError(QStringLiteral("... tabela de %1 ausente").arg(name));
+            emit error();
+            return false;
+        }
+        logInfo(QStringLiteral("... tabela de %1 OK").arg(name));
+    }
+    emit ok();
+    return true;
 }
-int Database::insertProduct(int, QString, QString, QString, QString, QString, int, int)
+
+namespace {
+
+// Steps 1 and 2 shared by insert and update: two decimals, then the log block.
+void prepareProductTexts(const QString& title, Database* db, const QString& codigo,
+                         const QString& descricao, QString& varejo, QString& atacado,
+                         QString& pesoqtd, int ncm, int origem)
 {
-    return -1;
+    varejo = db->corrigirCasasDecimais(varejo, 2);
+    atacado = db->corrigirCasasDecimais(atacado, 2);
+    pesoqtd = db->corrigirCasasDecimais(pesoqtd, 2);
+    logInfo(title);
+    logInfo(QStringLiteral("Codigo: %1").arg(codigo));
+    logInfo(QStringLiteral("Descricao: %1").arg(descricao));
+    logInfo(QStringLiteral("Preco varejo: %1").arg(varejo));
+    logInfo(QStringLiteral("Preco atacado: %1").arg(atacado));
+    logInfo(QStringLiteral("Peso: %1").arg(pesoqtd));
+    logInfo(QStringLiteral("NCM: %1").arg(ncm));
+    logInfo(QStringLiteral("Origem: %1").arg(origem));
 }
-bool Database::updateProduct(int, QString, QString, QString, QString, QString, int, int)
+
+void bindProduct(QSqlQuery& query, const QString& codigo, const QString& descricao,
+                 const QString& varejo, const QString& atacado, const QString& pesoqtd, int ncm,
+                 int origem)
 {
-    return false;
+    query.addBindValue(codigo);
+    query.addBindValue(Database::removeQuotes(descricao));
+    query.addBindValue(Database::priceToCents(varejo).toLongLong());
+    query.addBindValue(Database::priceToCents(atacado).toLongLong());
+    query.addBindValue(Database::priceToCents(pesoqtd).toLongLong());
+    query.addBindValue(ncm);
+    query.addBindValue(origem);
 }
-bool Database::deleteProduct(int)
+
+QString queryLine(const QSqlQuery& query)
 {
-    return false;
+    QStringList values;
+    const QVariantList bound = query.boundValues().values();
+    for (const QVariant& value : bound)
+        values << value.toString();
+    return QStringLiteral("Query: %1 [%2]")
+        .arg(query.lastQuery(), values.join(QStringLiteral(", ")));
 }
-bool Database::deleteProducts(QList<int>)
+
+} // namespace
+
+int Database::insertProduct(int id, QString codigo, QString descricao, QString varejo,
+                            QString atacado, QString pesoqtd, int ncm, int origem)
 {
-    return false;
+    Q_UNUSED(id);
+    prepareProductTexts(QStringLiteral(">>>>> Inserindo produto:"), this, codigo, descricao, varejo,
+                        atacado, pesoqtd, ncm, origem);
+    QStringList columns;
+    for (const char* key : productColumnKeys)
+        columns << sqlName(QLatin1String(key));
+    const QString table = sqlName("nome_tabela_produto");
+    QSqlQuery query(getConnection());
+    const bool prepared =
+        query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                          .arg(table, columns.join(QStringLiteral(", "))));
+    bindProduct(query, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
+    logInfo(queryLine(query));
+    if (!prepared) {
+        reportPrepareFailure(3, query.lastError().text());
+        return -1;
+    }
+    if (!query.exec()) {
+        const QString text = query.lastError().text();
+        setLastError(text);
+        if (text == duplicateCodeError) {
+            emit importError(QStringLiteral("Código já cadastrado"));
+        } else {
+            logError(QStringLiteral("Execucao 3 da query falhou:"));
+            logError(text);
+        }
+        return -1;
+    }
+    logInfo(QStringLiteral("Insercao de produto OK"));
+    setLastError(QString());
+    QSqlQuery maxId(getConnection());
+    maxId.prepare(QStringLiteral("SELECT MAX(%1) FROM %2").arg(sqlName("nome_id"), table));
+    if (!maxId.exec()) {
+        logError(QStringLiteral("Consulta de id do produto falhou:"));
+        setLastError(maxId.lastError().text());
+        logError(maxId.lastError().text());
+        return -1;
+    }
+    maxId.next();
+    emit produtosChanged();
+    return maxId.value(0).toInt();
 }
+
+bool Database::updateProduct(int id, QString codigo, QString descricao, QString varejo,
+                             QString atacado, QString pesoqtd, int ncm, int origem)
+{
+    prepareProductTexts(QStringLiteral(">>>>> Atualizando produto:"), this, codigo, descricao,
+                        varejo, atacado, pesoqtd, ncm, origem);
+    QStringList assignments;
+    for (const char* key : productColumnKeys)
+        assignments << sqlName(QLatin1String(key)) + QStringLiteral(" = ?");
+    QSqlQuery query(getConnection());
+    const bool prepared =
+        query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                          .arg(sqlName("nome_tabela_produto"),
+                               assignments.join(QStringLiteral(", ")), sqlName("nome_id")));
+    bindProduct(query, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
+    query.addBindValue(id);
+    logInfo(queryLine(query));
+    if (!prepared) {
+        const QString text = query.lastError().text();
+        logError(QStringLiteral("4 Preparo da query falhou:"));
+        setLastError(text);
+        logError(QStringLiteral("SQLITE: ") + text);
+        return false;
+    }
+    if (!query.exec()) {
+        reportExecFailure(4, query.lastError().text());
+        return false;
+    }
+    logInfo(QStringLiteral("Atualizacao de produto OK"));
+    setLastError(QString());
+    emit produtosChanged();
+    return true;
+}
+
+bool Database::deleteProduct(int id)
+{
+    logInfo(QStringLiteral(">>>>> Delecao de produto"));
+    logInfo(QStringLiteral("id: %1").arg(id));
+    QSqlQuery query(getConnection());
+    const bool prepared =
+        query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                          .arg(sqlName("nome_tabela_produto"), sqlName("nome_id")));
+    query.addBindValue(id);
+    logInfo(queryLine(query));
+    if (!prepared) {
+        reportPrepareFailure(5, query.lastError().text());
+        return false;
+    }
+    if (!query.exec()) {
+        reportExecFailure(5, query.lastError().text());
+        return false;
+    }
+    logInfo(QStringLiteral("Delecao de produto OK"));
+    setLastError(QString());
+    emit produtosChanged();
+    return true;
+}
+
+bool Database::deleteProducts(QList<int> idList)
+{
+    logInfo(QStringLiteral(">>>>> Delecao de produtos"));
+    logInfo(QStringLiteral("Quantidade de itens a apagar: %1").arg(idList.size()));
+    QSqlDatabase db = getConnection();
+    const QString table = sqlName("nome_tabela_produto");
+    const QString idColumn = sqlName("nome_id");
+    // A long selection goes in chunks, all in one transaction: it is deleted whole or not at all.
+    const bool chunked = idList.size() > deleteChunk;
+    if (chunked)
+        db.transaction();
+    int start = 0;
+    do {
+        const QList<int> chunk = idList.mid(start, deleteChunk);
+        QStringList marks;
+        for (int i = 0; i < chunk.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery query(db);
+        if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                               .arg(table, idColumn, marks.join(QLatin1Char(','))))) {
+            reportPrepareFailure(6, query.lastError().text());
+            if (chunked)
+                db.rollback();
+            return false;
+        }
+        for (int id : chunk)
+            query.addBindValue(id);
+        if (!query.exec()) {
+            reportExecFailure(6, query.lastError().text());
+            if (chunked)
+                db.rollback();
+            return false;
+        }
+        start += deleteChunk;
+    } while (start < idList.size());
+    if (chunked && !db.commit()) {
+        reportExecFailure(6, db.lastError().text());
+        db.rollback();
+        return false;
+    }
+    logInfo(QStringLiteral("Delecao de produtos OK"));
+    setLastError(QString());
+    emit produtosChanged();
+    return true;
+}
+
 QList<Terminal*> Database::getTerminais()
 {
-    return {};
+    QSqlQuery query(getConnection());
+    query.prepare(QStringLiteral(
+        "SELECT mac, ip, port, versao, versao_firmware, ultima_consulta, "
+        "ultimo_codigo_consultado, ultima_conexao, ultima_desconexao, is_desconectado FROM "
+        "terminal"));
+    QList<Terminal*> list;
+    if (!query.exec()) {
+        reportTerminalFailure(QStringLiteral("getTerminais"), query.lastError().text());
+        return list;
+    }
+    while (query.next()) {
+        auto* terminal = new Terminal(this);
+        terminal->mac = query.value(0).toString();
+        terminal->ip = query.value(1).toString();
+        terminal->port = query.value(2).toString();
+        terminal->versao = query.value(3).toString();
+        terminal->versao_firmware = query.value(4).toString();
+        terminal->ultima_consulta = query.value(5).toDateTime();
+        terminal->ultimo_codigo_consultado = query.value(6).toString();
+        terminal->ultima_conexao = query.value(7).toDateTime();
+        terminal->ultima_desconexao = query.value(8).toDateTime();
+        terminal->desconectado = query.value(9).toBool();
+        list.append(terminal);
+    }
+    return list;
 }
-bool Database::updateTerminal(const Terminal*)
+
+bool Database::updateTerminal(const Terminal* terminal)
 {
-    return false;
+    if (!terminal)
+        return false;
+    QString statement = QStringLiteral(
+        "UPDATE terminal SET ip = :ip, port = :port, versao = :versao, versao_firmware = "
+        ":versao_firmware, ultima_consulta = :ultima_consulta, ultimo_codigo_consultado = "
+        ":ultimo_codigo_consultado, ultima_conexao = :ultima_conexao, ultima_desconexao = "
+        ":ultima_desconexao, is_desconectado = :is_desconectado WHERE mac = :mac");
+    if (macUnread(terminal))
+        statement += QStringLiteral(" AND ip = :ip");
+    QSqlQuery query(getConnection());
+    query.prepare(statement);
+    bindTerminal(query, terminal);
+    if (!query.exec()) {
+        reportTerminalFailure(QStringLiteral("updateTerminal"), query.lastError().text());
+        return false;
+    }
+    return true;
 }
-bool Database::insertTerminal(const Terminal*)
+
+bool Database::insertTerminal(const Terminal* terminal)
 {
-    return false;
+    if (!terminal)
+        return false;
+    QSqlQuery query(getConnection());
+    query.prepare(QStringLiteral(
+        "INSERT INTO terminal (mac, ip, port, versao, versao_firmware, ultima_consulta, "
+        "ultimo_codigo_consultado, ultima_conexao, ultima_desconexao, is_desconectado) values "
+        "(:mac, :ip, :port, :versao, :versao_firmware, :ultima_consulta, "
+        ":ultimo_codigo_consultado, :ultima_conexao, :ultima_desconexao, :is_desconectado)"));
+    bindTerminal(query, terminal);
+    if (!query.exec()) {
+        reportTerminalFailure(QStringLiteral("insertTerminal"), query.lastError().text());
+        return false;
+    }
+    return true;
 }
-bool Database::deleteTerminal(const Terminal*)
+
+bool Database::deleteTerminal(const Terminal* terminal)
 {
-    return false;
+    if (!terminal || terminal->mac.isEmpty())
+        return false;
+    const bool byIp = macUnread(terminal);
+    QSqlQuery query(getConnection());
+    query.prepare(byIp ? QStringLiteral("DELETE FROM terminal WHERE mac = :mac AND ip = :ip")
+                       : QStringLiteral("DELETE FROM terminal WHERE mac = :mac"));
+    query.bindValue(QStringLiteral(":mac"), terminal->mac);
+    if (byIp)
+        query.bindValue(QStringLiteral(":ip"), terminal->ip);
+    if (!query.exec()) {
+        reportTerminalFailure(QStringLiteral("deleteTerminal"), query.lastError().text());
+        return false;
+    }
+    return true;
 }
-bool Database::deleteTerminalByIp(QString)
+
+bool Database::deleteTerminalByIp(QString ip)
 {
-    return false;
+    if (ip.isEmpty())
+        return false;
+    QSqlQuery query(getConnection());
+    query.prepare(QStringLiteral("DELETE FROM terminal WHERE ip = :ip"));
+    query.bindValue(QStringLiteral(":ip"), ip);
+    if (!query.exec()) {
+        reportTerminalFailure(QStringLiteral("deleteTerminalByIp"), query.lastError().text());
+        return false;
+    }
+    return true;
 }
-QStringList Database::getDisplayText(Produto*)
+
+QStringList Database::getDisplayText(Produto* prod)
 {
-    return {};
+    if (!prod)
+        return {notFoundLine};
+    const QLocale locale = brazil();
+    QString rateText;
+    QString taxAtacado;
+    QString taxVarejo;
+    const QStringList rates = getIbptax(prod->ncm);
+    if (!rates.isEmpty()) {
+        const QString rate = prod->origem == QLatin1String("0") ? rates.value(0) : rates.value(1);
+        rateText = locale.toString(rate.toDouble(), 'f', 2);
+        const double f = locale.toDouble(rateText) / 100.0;
+        taxAtacado = locale.toString(locale.toDouble(prod->atacado) * f, 'f', 2);
+        taxVarejo = locale.toString(f * locale.toDouble(prod->varejo), 'f', 2);
+    }
+    Config* config = Config::instance();
+    const bool keepEmpty =
+        config->custom_display(QStringLiteral("custom_exibir_sem_valor")) != QLatin1String("false");
+    const bool scale =
+        prod->isBalanca &&
+        config->balanca(QStringLiteral("custom_exibir_balanca")) != QLatin1String("false");
+    QStringList templates;
+    QStringList emptyTemplates;
+    for (int i = 1; i <= 4; ++i) {
+        const QString line = scale
+                                 ? config->balanca(QStringLiteral("custom_balanca%1").arg(i))
+                                 : config->custom_display(QStringLiteral("custom_linha%1").arg(i));
+        if (keepEmpty && line.isEmpty())
+            emptyTemplates << line;
+        else
+            templates << line;
+    }
+    templates << emptyTemplates;
+    const QList<QPair<QString, QString>> values = {
+        {QStringLiteral("[nome]"), prod->descricao.simplified()},
+        {QStringLiteral("[preco_atacado]"), prod->atacado},
+        {QStringLiteral("[preco_varejo]"), prod->varejo},
+        {QStringLiteral("[preco_balanca]"), prod->precoBalanca},
+        {QStringLiteral("[ibptax_atacado]"), taxAtacado},
+        {QStringLiteral("[ibptax_varejo]"), taxVarejo},
+        {QStringLiteral("[ibptax]"), rateText},
+    };
+    QStringList lines;
+    for (QString line : templates) {
+        for (const auto& value : values)
+            line = replacePlaceholder(line, value.first, value.second);
+        if (line.contains(emptyMarker) && keepEmpty)
+            line.clear();
+        else
+            line.remove(emptyMarker);
+        lines << line;
+    }
+    return lines;
 }
-void Database::setPrecoBalanca(Produto*, QString, int) {}
-bool Database::hasProduct(QString)
+
+void Database::setPrecoBalanca(Produto* prod, QString codigo, int pesoqtd)
 {
-    return false;
+    if (!prod)
+        return;
+    applyScalePrice(prod, codigo, pesoqtd, centsOfMoneyText(prod->varejo),
+                    centsOfMoneyText(prod->atacado));
 }
-QString Database::corrigirCasasDecimais(QString valor, int)
+
+void Database::applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd,
+                               qint64 varejoCents, qint64 atacadoCents)
 {
-    return valor;
+    logInfo(QStringLiteral("É balança!"));
+    const QString mask = Config::instance()->balanca(QStringLiteral("formato_balanca"));
+    if (mask.contains(QLatin1Char('K'))) {
+        logInfo(QStringLiteral("entrou PESO"));
+        const QString weightText = extractMaskField(mask, codigo, QStringLiteral("K"));
+        logInfo(QStringLiteral("pesoBalanca: ") + weightText);
+        logInfo(QStringLiteral("pesoqtd: ") + QString::number(pesoqtd));
+        logInfo(QStringLiteral("Mascara: ") + mask);
+        const qint64 weight = weightText.toLongLong();
+        qint64 unitCents = varejoCents;
+        if (pesoqtd != 0 && pesoqtd < weight) {
+            logInfo(QStringLiteral("atacado: ") + prod->atacado);
+            unitCents = atacadoCents;
+        } else {
+            logInfo(QStringLiteral("varejo: ") + prod->varejo);
+        }
+        logInfo(QStringLiteral("Peso do BD: %1").arg(unitCents));
+        prod->precoBalanca = formatMoney(weight * unitCents / 1000);
+        logInfo(QStringLiteral("preco_balanca->valor: %1").arg(prod->precoBalanca));
+    }
+    if (mask.contains(QLatin1Char('P'))) {
+        logInfo(QStringLiteral("entrou PREÇO"));
+        prod->precoBalanca =
+            formatMoney(extractMaskField(mask, codigo, QStringLiteral("P")).toLongLong());
+    }
 }
-Produto* Database::getProduct(QString)
+
+bool Database::hasProduct(QString codigo)
 {
-    return nullptr;
+    QSqlQuery query(getConnection());
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? LIMIT 1")
+                           .arg(sqlName("nome_codigo"), sqlName("nome_tabela_produto"))))
+        reportPrepareFailure(1, query.lastError().text());
+    query.addBindValue(codigo);
+    if (!query.exec())
+        reportExecFailure(1, query.lastError().text());
+    const bool found = query.next();
+    setLastError(QString());
+    return found;
 }
-Produto* Database::getProductById(int)
+
+QString Database::corrigirCasasDecimais(QString valor, int casas)
 {
-    return nullptr;
+    QStringList parts = valor.split(QLatin1Char(','));
+    if (parts.size() == 1) {
+        parts = valor.split(QLatin1Char('.'));
+        if (parts.size() == 1)
+            parts = (valor + QLatin1Char(',')).split(QLatin1Char(','));
+    }
+    if (parts.size() != 2)
+        return valor;
+    QString fraction = parts.at(1);
+    if (fraction.size() > casas)
+        fraction.truncate(casas);
+    while (fraction.size() < casas)
+        fraction.append(QLatin1Char('0'));
+    return parts.at(0) + fraction;
 }
-QStringList Database::getIbptax(QString)
+
+Produto* Database::getProduct(QString codigo)
 {
-    return {};
+    logInfo(QStringLiteral(">>>>> Consulta de produto:"));
+    logInfo(QStringLiteral("Codigo: %1").arg(codigo));
+    logInfo(QStringLiteral("Verificador de codigo de balança"));
+    const QString flag = Config::instance()->balanca(QStringLiteral("bandeira"));
+    const bool scale = flag.size() == 1 && !codigo.isEmpty() && codigo.at(0) == flag.at(0);
+    QString key = codigo;
+    if (scale) {
+        logInfo(QStringLiteral("FORMATO BALANÇA"));
+        key = extractMaskField(Config::instance()->balanca(QStringLiteral("formato_balanca")),
+                               codigo, QStringLiteral("C"));
+    } else {
+        logInfo(QStringLiteral("Codigo comum"));
+    }
+    if (!isLookupKey(key)) {
+        logInfo(QStringLiteral("Busca nao encontrou nenhum resultado"));
+        setLastError(noResults);
+        return nullptr;
+    }
+    const qint64 keyValue = key.toLongLong();
+    QSqlQuery query(getConnection());
+    query.setForwardOnly(true);
+    // The text comparison takes the key without leading zeros; both terms have an index.
+    if (!query.prepare(
+            productSelect() +
+            QStringLiteral(" WHERE %1 = ? OR CAST(%1 AS INTEGER) = ? ORDER BY %2 LIMIT 1")
+                .arg(sqlName("nome_codigo"), sqlName("nome_id")))) {
+        reportPrepareFailure(7, query.lastError().text());
+        return nullptr;
+    }
+    query.addBindValue(keyValue);
+    query.addBindValue(keyValue);
+    if (!query.exec()) {
+        reportExecFailure(7, query.lastError().text());
+        return nullptr;
+    }
+    logInfo(QStringLiteral("Execucao da query OK"));
+    if (!query.next()) {
+        logInfo(QStringLiteral("Busca nao encontrou nenhum resultado"));
+        setLastError(noResults);
+        return nullptr;
+    }
+    logInfo(QStringLiteral("Busca de produto OK:"));
+    auto* prod = new Produto(parent());
+    prod->codigo = query.value(0).toString();
+    prod->descricao = terminalDescription(query.value(1).toString());
+    prod->id = query.value(7).toInt();
+    prod->isBalanca = scale;
+    const qint64 varejoCents = query.value(2).toLongLong();
+    const qint64 atacadoCents = query.value(3).toLongLong();
+    prod->varejo = formatMoney(varejoCents);
+    prod->atacado = formatMoney(atacadoCents);
+    if (scale) {
+        applyScalePrice(prod, codigo, query.value(4).toInt(), varejoCents, atacadoCents);
+    } else {
+        prod->pesoqtd = QStringLiteral("0");
+        prod->precoCodBarra = QStringLiteral("0");
+    }
+    prod->ncm = query.value(5).toString();
+    prod->origem = query.value(6).toString();
+    logInfo(QStringLiteral("Codigo: %1").arg(query.value(0).toString()));
+    logInfo(QStringLiteral("Descricao: %1").arg(query.value(1).toString()));
+    logInfo(QStringLiteral("Preco varejo: %1").arg(query.value(2).toString()));
+    logInfo(QStringLiteral("Preco atacado: %1").arg(query.value(3).toString()));
+    logInfo(QStringLiteral("Peso: %1").arg(query.value(4).toString()));
+    logInfo(QStringLiteral("NCM: %1").arg(query.value(5).toString()));
+    logInfo(QStringLiteral("Origem: %1").arg(query.value(6).toString()));
+    setLastError(QString());
+    return prod;
 }
+
+Produto* Database::getProductById(int id)
+{
+    logInfo(QStringLiteral(">>>>> Consulta de produto por id:"));
+    logInfo(QStringLiteral("Id: %1").arg(id));
+    QSqlQuery query(getConnection());
+    query.setForwardOnly(true);
+    if (!query.prepare(productSelect() + QStringLiteral(" WHERE %1 = ?").arg(sqlName("nome_id")))) {
+        reportPrepareFailure(8, query.lastError().text());
+        return nullptr;
+    }
+    query.addBindValue(id);
+    if (!query.exec()) {
+        reportExecFailure(8, query.lastError().text());
+        return nullptr;
+    }
+    logInfo(QStringLiteral("Execucao da query OK"));
+    if (!query.next()) {
+        logInfo(QStringLiteral("Busca nao encontrou nenhum resultado"));
+        setLastError(noResults);
+        return nullptr;
+    }
+    logInfo(QStringLiteral("Busca de produto OK:"));
+    auto* prod = new Produto(this);
+    prod->id = query.value(7).toInt();
+    prod->codigo = query.value(0).toString();
+    prod->descricao = query.value(1).toString();
+    prod->ncm = query.value(5).toString();
+    prod->origem = query.value(6).toString();
+    prod->varejo = formatMoney(query.value(2).toLongLong());
+    prod->atacado = formatMoney(query.value(3).toLongLong());
+    prod->pesoqtd = formatMoney(query.value(4).toLongLong());
+    prod->isBalanca = false;
+    prod->precoCodBarra = QStringLiteral("0");
+    setLastError(QString());
+    return prod;
+}
+
+QStringList Database::getIbptax(QString ncm)
+{
+    logInfo(QStringLiteral(">>>>> Consulta de IBPTax"));
+    logInfo(QStringLiteral("NCM: %1").arg(ncm));
+    QSqlQuery query(getConnection());
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                           .arg(sqlName("nome_ibptax_aliqnac"), sqlName("nome_ibptax_aliqimp"),
+                                sqlName("nome_tabela_ibptax"), sqlName("nome_ibptax_codigo")))) {
+        reportPrepareFailure(9, query.lastError().text());
+        return {};
+    }
+    query.addBindValue(ncm);
+    if (!query.exec()) {
+        reportExecFailure(9, query.lastError().text());
+        return {};
+    }
+    if (!query.next()) {
+        logInfo(QStringLiteral("Busca do ibptax nao encontrou nenhum resultado"));
+        setLastError(noResults);
+        return {};
+    }
+    logInfo(QStringLiteral("Busca de ibptax ok"));
+    return {query.value(0).toString(), query.value(1).toString()};
+}
+
 QString Database::lastError()
 {
     QMutexLocker locker(&m_lastErrorLock);
     return m_lastError;
 }
+
 void Database::setLastError(const QString& text)
 {
     QMutexLocker locker(&m_lastErrorLock);
     m_lastError = text;
+}
+
+void Database::reportPrepareFailure(int number, const QString& errorText)
+{
+    logError(QStringLiteral("%1 Preparo da query falhou:").arg(number));
+    setLastError(errorText);
+    logError(errorText);
+}
+
+void Database::reportExecFailure(int number, const QString& errorText)
+{
+    logError(QStringLiteral("Execucao %1 da query falhou:").arg(number));
+    setLastError(errorText);
+    logError(errorText);
+}
+
+void Database::reportTerminalFailure(const QString& operation, const QString& errorText)
+{
+    setLastError(errorText);
+    logError(QStringLiteral("Falha em %1: %2").arg(operation, errorText));
 }

@@ -92,6 +92,13 @@ public slots:
 private:
     // Shared by every thread that uses this object, hence the lock.
     void setLastError(const QString& text);
+    // The two numbered failure lines of a product or IBPTax statement.
+    void reportPrepareFailure(int number, const QString& errorText);
+    void reportExecFailure(int number, const QString& errorText);
+    void reportTerminalFailure(const QString& operation, const QString& errorText);
+    // Scale price from the product's stored cents, so prices of 1.000,00 and more work.
+    void applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd, qint64 varejoCents,
+                         qint64 atacadoCents);
 
     void importProductsJob(QString path);
     void importIbptaxJob(QString path);
