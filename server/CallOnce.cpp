@@ -10,7 +10,8 @@ constexpr int Done = 2;
 
 void callOnce(void (*function)(), QAtomicInt& flag)
 {
-    const int seen = flag.fetchAndStoreOrdered(flag.loadAcquire());
+    // An atomic read-modify-write that leaves the flag as it is.
+    const int seen = flag.fetchAndAddOrdered(0);
     if (seen == Done)
         return;
     if (seen == NotStarted && flag.testAndSetOrdered(NotStarted, Running)) {

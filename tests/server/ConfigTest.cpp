@@ -390,6 +390,31 @@ private slots:
         QCOMPARE(sawUnfinished.load(), 0);
     }
 
+    void callOnceUnderContentionRunsOncePerFlag()
+    {
+        static std::atomic<int> runs{0};
+        runs = 0;
+        constexpr int rounds = 200;
+        constexpr int threads = 8;
+        for (int round = 0; round < rounds; ++round) {
+            QAtomicInt flag;
+            QSemaphore start;
+            std::vector<std::unique_ptr<QThread>> pool;
+            for (int i = 0; i < threads; ++i) {
+                pool.emplace_back(QThread::create([&]() {
+                    start.acquire();
+                    callOnce([]() { ++runs; }, flag);
+                }));
+                pool.back()->start();
+            }
+            start.release(threads);
+            for (auto& thread : pool)
+                QVERIFY(thread->wait(10000));
+            QCOMPARE(flag.loadAcquire(), 2);
+        }
+        QCOMPARE(runs.load(), rounds);
+    }
+
     void instanceFromTwoThreadsIsOneStore()
     {
         QSemaphore start;
