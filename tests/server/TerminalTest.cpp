@@ -1,0 +1,108 @@
+#include "Terminal.h"
+#include "TestMain.h"
+
+#include <QJsonObject>
+#include <QMetaProperty>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TerminalTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void partlyFilledRecordGivesEmptyTexts();
+    void jsonRoundTripKeepsEverythingToTheSecond();
+    void jsonWithoutFlagOrWithWrongTypes();
+    void propertyWritesEmitNothing_data();
+    void propertyWritesEmitNothing();
+};
+
+void TerminalTest::partlyFilledRecordGivesEmptyTexts()
+{
+    QObject parent;
+    auto* terminal = new Terminal(&parent);
+    terminal->ip = "192.168.0.50";
+    terminal->port = "50123";
+    terminal->desconectado = true;
+    const QJsonObject json = terminal->toJson();
+    QCOMPARE(json.size(), 10);
+    QCOMPARE(json.value("ip").toString(), QString("192.168.0.50"));
+    QCOMPARE(json.value("port").toString(), QString("50123"));
+    QCOMPARE(json.value("desconectado").toBool(), true);
+    for (const char* key : {"mac", "versao", "versao_firmware", "ultima_consulta",
+                            "ultimo_codigo_consultado", "ultima_conexao", "ultima_desconexao"}) {
+        QVERIFY2(json.value(key).isString(), key);
+        QVERIFY2(json.value(key).toString().isEmpty(), key);
+    }
+}
+
+void TerminalTest::jsonRoundTripKeepsEverythingToTheSecond()
+{
+    Terminal original;
+    original.ip = "10.0.0.9";
+    original.port = "6500";
+    original.mac = "00:1A:2B:3C:4D:5E";
+    original.versao = "ZUV 5000";
+    original.versao_firmware = "2.1";
+    original.ultima_consulta = QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30, 456));
+    original.ultimo_codigo_consultado = "7891234567895";
+    original.ultima_conexao = QDateTime(QDate(2026, 3, 4), QTime(8, 0, 1));
+    original.desconectado = false;
+    Terminal copy(original.toJson());
+    QCOMPARE(copy.parent(), nullptr);
+    QCOMPARE(copy.ip, original.ip);
+    QCOMPARE(copy.port, original.port);
+    QCOMPARE(copy.mac, original.mac);
+    QCOMPARE(copy.versao, original.versao);
+    QCOMPARE(copy.versao_firmware, original.versao_firmware);
+    QCOMPARE(copy.ultimo_codigo_consultado, original.ultimo_codigo_consultado);
+    QCOMPARE(copy.ultima_consulta, QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
+    QCOMPARE(copy.ultima_conexao, original.ultima_conexao);
+    QVERIFY(!copy.ultima_desconexao.isValid());
+    QCOMPARE(copy.desconectado, false);
+}
+
+void TerminalTest::jsonWithoutFlagOrWithWrongTypes()
+{
+    QJsonObject json;
+    json.insert("ip", 12);
+    json.insert("ultima_conexao", "not a date");
+    json.insert("desconectado", "true");
+    Terminal terminal(json);
+    QVERIFY(terminal.ip.isEmpty());
+    QVERIFY(!terminal.ultima_conexao.isValid());
+    QCOMPARE(terminal.desconectado, false);
+
+    Terminal fromEmpty{QJsonObject()};
+    QCOMPARE(fromEmpty.desconectado, false);
+    QVERIFY(fromEmpty.mac.isEmpty());
+}
+
+void TerminalTest::propertyWritesEmitNothing_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<int>("index");
+    const QList<QByteArray> names = {"ip", "port", "versao", "versaoFirmware", "mac"};
+    for (int i = 0; i < names.size(); ++i)
+        QTest::addRow("%s", names[i].constData()) << names[i] << i;
+}
+
+void TerminalTest::propertyWritesEmitNothing()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(int, index);
+    Terminal terminal;
+    const QMetaObject* meta = terminal.metaObject();
+    const QMetaProperty metaProperty = meta->property(meta->propertyOffset() + index);
+    QCOMPARE(QByteArray(metaProperty.name()), property);
+    QSignalSpy spy(&terminal, metaProperty.notifySignal());
+    QVERIFY(terminal.setProperty(property, QStringLiteral("value")));
+    QCOMPARE(terminal.property(property).toString(), QString("value"));
+    QCOMPARE(spy.count(), 0);
+    if (property == "versaoFirmware")
+        QCOMPARE(terminal.versao_firmware, QString("value"));
+}
+
+ZUV_TEST_MAIN(TerminalTest)
+#include "TerminalTest.moc"
