@@ -1,0 +1,286 @@
+#include "Messages.h"
+
+#include "LinkServer.h"
+#include "Sockets.h"
+
+#include <boost/algorithm/string/join.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace zuvlink {
+
+namespace {
+
+constexpr size_t kMaxPush = 511; // what a terminal's receive buffer takes
+constexpr int kAnswerChecks = 10;
+constexpr size_t kParsedSize = 80; // each output buffer of the parsed query
+
+std::string capped(const char* text, size_t cap)
+{
+    std::string value = text ? text : "";
+    if (value.size() > cap)
+        value.resize(cap);
+    return value;
+}
+
+bool olderGeneration(const TerminalSlot& slot)
+{
+    return std::strstr(slot.version, "4700") != nullptr;
+}
+
+bool empty(const char* text)
+{
+    return !text || *text == '\0';
+}
+
+void echo(const std::string& line)
+{
+    const std::string masked = maskPassword(line) + "\n";
+    std::fwrite(masked.data(), 1, masked.size(), stdout);
+    std::fflush(stdout);
+}
+
+void clearAnswer(const char* ip, int port)
+{
+    LockedSlot slot = lockSlot(ip, port);
+    if (slot)
+        std::memset(slot->answer, 0, sizeof slot->answer);
+}
+
+// Takes the answer into the caller's output; false when a parse fails.
+bool takeAnswer(ConfigQuery kind, TerminalSlot& slot, char* answer, char* const* outputs)
+{
+    if (kind == ConfigQuery::Older && outputs) {
+        if (!parseOlderConfiguration(slot.answer, outputs))
+            return false;
+    } else {
+        copyText(answer, kAnswerSize, slot.answer);
+        echo(slot.answer);
+    }
+    std::memset(slot.answer, 0, sizeof slot.answer);
+    return true;
+}
+
+bool query(ConfigQuery kind, const char* ip, int port, char* answer, char* const* outputs)
+{
+    if (empty(ip))
+        return false;
+    int index;
+    {
+        LockedSlot slot = lockSlot(ip, port);
+        if (!slot)
+            return false;
+        const bool older = kind == ConfigQuery::Older ||
+                           (kind == ConfigQuery::ByVersion && olderGeneration(*slot.operator->()));
+        const char* message = older ? "#config" : "#config2";
+        if (!sendAll(slot->socket, message, std::strlen(message)))
+            return false;
+        index = slot.index;
+    }
+    // A leftover answer of an earlier query that gave up is taken at the first check.
+    for (int check = 0; check < kAnswerChecks; ++check) {
+        {
+            TerminalSlot& slot = server.slots[index];
+            std::lock_guard<std::mutex> lock(slot.lock);
+            if (std::strstr(slot.answer, "#config")) {
+                if (takeAnswer(kind, slot, answer, outputs))
+                    return true;
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (kind != ConfigQuery::Newer)
+        clearAnswer(ip, port);
+    return false;
+}
+
+// Reads one encoded field at `at`; `more` asks for at least one character after it.
+bool readField(const std::string& body, size_t& at, char* out, bool more)
+{
+    if (at >= body.size())
+        return false;
+    const unsigned char length = static_cast<unsigned char>(body[at]);
+    if (length < 0x30 || length > 0x7F)
+        return false;
+    const size_t size = length - 0x30;
+    const size_t next = at + 1 + size;
+    if (more ? next >= body.size() : next > body.size())
+        return false;
+    if (out)
+        copyText(out, kParsedSize, body.data() + at + 1, size);
+    at = next;
+    return true;
+}
+
+} // namespace
+
+void applyLineRule(char* line)
+{
+    if (line && std::strlen(line) > 40)
+        line[20] = '\0';
+}
+
+std::string encodeField(const std::string& text)
+{
+    return std::string(1, static_cast<char>(0x30 + text.size())) + text;
+}
+
+bool sendTwoLinePrice(const char* ip, int port, char* line1, char* line2)
+{
+    applyLineRule(line1);
+    applyLineRule(line2);
+    if (empty(line1) || empty(line2))
+        return false;
+    const std::string message = std::string("#") + line1 + "|" + line2;
+    LockedSlot slot = lockSlot(ip, port);
+    return slot && sendAll(slot->socket, message.data(), message.size());
+}
+
+bool sendFourLinePrice(const char* ip, int port, char* line1, char* line2, char* line3, char* line4)
+{
+    applyLineRule(line1);
+    applyLineRule(line2);
+    if (empty(line1) || empty(line2))
+        return false;
+    std::string message = std::string("#") + line1 + "|" + line2;
+    if (!empty(line3)) {
+        applyLineRule(line3);
+        message += std::string("|") + line3;
+    }
+    if (!empty(line4)) {
+        applyLineRule(line4);
+        if (empty(line3))
+            message += "| "; // keeps line 4 on the fourth row
+        message += std::string("|") + line4;
+    }
+    LockedSlot slot = lockSlot(ip, port);
+    return slot && sendAll(slot->socket, message.data(), message.size());
+}
+
+bool sendNotFound(const char* ip, int port)
+{
+    LockedSlot slot = lockSlot(ip, port);
+    return slot && sendAll(slot->socket, "#nfound", 7);
+}
+
+std::string configurationMessage(const ConfigurationValues& v, bool older)
+{
+    if (!v.terminalIp || !v.serverIp || !v.netmask || !v.lines[0] || !v.lines[1] || !v.lines[2] ||
+        !v.lines[3] || !v.displayTime)
+        return std::string();
+    const std::vector<std::string> fields = {capped(v.terminalIp, 15),
+                                             capped(v.serverIp, 15),
+                                             capped(v.gateway, 15),
+                                             capped(v.netmask, 15),
+                                             capped(v.lines[0], 20),
+                                             capped(v.lines[1], 20),
+                                             capped(v.lines[2], 20),
+                                             capped(v.lines[3], 20),
+                                             capped(v.lines[4], 20),
+                                             capped(v.lines[5], 20),
+                                             capped(v.lines[6], 20),
+                                             capped(v.lines[7], 20),
+                                             capped(v.displayTime, std::string::npos),
+                                             capped(v.contrast, 2),
+                                             v.quiet ? "1" : "0",
+                                             v.wifi ? "1" : "0",
+                                             capped(v.ssid, 32),
+                                             capped(v.security, std::string::npos),
+                                             capped(v.password, 63)};
+    std::vector<std::string> encoded;
+    if (older) {
+        for (int i : {1, 0, 3, 4, 5, 6, 7})
+            encoded.push_back(encodeField(fields[i]));
+        return "#rconfig" + boost::algorithm::join(encoded, "") + fields[12];
+    }
+    for (const std::string& field : fields)
+        encoded.push_back(encodeField(field));
+    return "#rconfig2" + boost::algorithm::join(encoded, "");
+}
+
+bool sendConfigurationMessage(const char* ip, int port, const ConfigurationValues& values)
+{
+    if (empty(ip) || configurationMessage(values, false).empty())
+        return false;
+    LockedSlot slot = lockSlot(ip, port);
+    if (!slot)
+        return false;
+    const std::string message = configurationMessage(values, olderGeneration(*slot.operator->()));
+    if (message.size() > kMaxPush)
+        return false;
+    echo("config: " + message);
+    return sendAll(slot->socket, message.data(), message.size());
+}
+
+bool queryConfiguration(ConfigQuery kind, const char* ip, int port, char* answer)
+{
+    if (!answer)
+        return false;
+    return query(kind, ip, port, answer, nullptr);
+}
+
+bool queryConfigurationParsed(const char* ip, int port, char* const outputs[13])
+{
+    for (int i = 0; i < 8; ++i)
+        if (!outputs[i])
+            return false;
+    return query(ConfigQuery::Older, ip, port, nullptr, outputs);
+}
+
+bool parseOlderConfiguration(const char* answer, char* const outputs[13])
+{
+    const std::string text = answer ? answer : "";
+    if (text.size() < 7)
+        return false;
+    const std::string body = text.substr(7);
+    size_t at = 0;
+    // Server IP first, then terminal IP: arguments 4, 3, 5, 6, 7, 8, 9.
+    for (int i : {1, 0, 2, 3, 4, 5, 6})
+        if (!readField(body, at, outputs[i], true))
+            return false;
+    outputs[7][0] = body[at++];
+    outputs[7][1] = '\0';
+    for (int i = 8; i < 13; ++i) {
+        if (at >= body.size()) {
+            for (int rest = i; rest < 13; ++rest)
+                if (outputs[rest])
+                    outputs[rest][0] = '\0';
+            break;
+        }
+        if (!readField(body, at, outputs[i], i < 12))
+            return false;
+    }
+    return true;
+}
+
+std::string maskPassword(const std::string& text)
+{
+    size_t marker = text.find("#rconfig2");
+    size_t at = marker == std::string::npos ? std::string::npos : marker + 9;
+    if (marker == std::string::npos) {
+        marker = text.find("#config2");
+        at = marker == std::string::npos ? std::string::npos : marker + 8;
+    }
+    if (at == std::string::npos)
+        return text;
+    std::string masked = text;
+    for (int field = 0; field < 19 && at < masked.size(); ++field) {
+        const unsigned char length = static_cast<unsigned char>(masked[at]);
+        if (length < 0x30) {
+            // Not a field any more: nothing after this point is shown.
+            masked.replace(at, std::string::npos, masked.size() - at, '*');
+            break;
+        }
+        const size_t end = std::min(masked.size(), at + 1 + (length - 0x30));
+        if (field == 18)
+            masked.replace(at + 1, end - at - 1, end - at - 1, '*');
+        at = end;
+    }
+    return masked;
+}
+
+} // namespace zuvlink
