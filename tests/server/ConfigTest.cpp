@@ -3,7 +3,9 @@
 #include "DataProtection.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -355,6 +357,25 @@ private slots:
         QVERIFY(QFile::remove(DataProtection::keyFilePath()));
         QString plain;
         QVERIFY(!DataProtection::unprotect(sealed, &plain));
+    }
+
+    void unusableKeyNeverStoresPasswordInClear()
+    {
+        const QString keyPath = DataProtection::keyFilePath();
+        QFile::remove(keyPath);
+        QDir().mkpath(QFileInfo(keyPath).path());
+        {
+            QFile key(keyPath);
+            QVERIFY(key.open(QIODevice::WriteOnly));
+            key.write("short"); // not a key of ours
+        }
+        {
+            Config config;
+            QVERIFY(config.setZuv("senha", "semChave"));
+            QCOMPARE(config.zuv("senha"), QString("semChave"));
+        }
+        QVERIFY(!rawIni().contains("semChave"));
+        QVERIFY(QFile::remove(keyPath));
     }
 
     void versao() { QCOMPARE(Config().versao(), QString("v 01.01.00")); }
