@@ -23,9 +23,10 @@ TerminaisModel::TerminaisModel(ViewController* viewController, QObject* parent)
 
 TerminaisModel::~TerminaisModel() = default;
 
-int TerminaisModel::rowCount(const QModelIndex&) const
+int TerminaisModel::rowCount(const QModelIndex& parent) const
 {
-    return terminais.size();
+    // A flat list: rows have no children, or views would nest each row in itself.
+    return parent.isValid() ? 0 : terminais.size();
 }
 
 QVariant TerminaisModel::data(const QModelIndex& index, int role) const

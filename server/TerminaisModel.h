@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Terminal.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QMutex>
 #include <QString>
 #include <QVariant>
 
-class Terminal;
 class ViewController;
 
 // One row per terminal seen since start, connected or not. Rows are matched by

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustomWidget.h"
+#include "Terminal.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,6 @@ class ComboBoxRow;
 class IpEditRow;
 class PasswordRow;
 class SpinBoxRow;
-class Terminal;
 class TerminaisEditHeader;
 class TextEditRow;
 class ViewController;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "CustomWidget.h"
+#include "Terminal.h"
 
 #include <QModelIndex>
 
 class QAbstractItemModel;
 class QListView;
-class Terminal;
 class ViewController;
 
 // List of the known terminals; a click or Return hands the selected one out.
