@@ -17,8 +17,8 @@ int main(int argc, char* argv[])
     auto* library = new QLibrary(QStringLiteral("zuvLorvo"));
     library->load();
     if (!library->isLoaded()) {
-        qDebug() << "Can not get result from dll!";
-        qDebug() << "errorstring: " + library->errorString();
+        qDebug().noquote() << "Can not get result from dll!";
+        qDebug().noquote() << "errorstring: " + library->errorString();
         library->unload();
         delete library;
         delete appDir;

@@ -32,6 +32,10 @@ int runInTempDir(int argc, char** argv, QObject* (*makeTest)())
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Keeps the password key of the tests out of the user's real configuration folder.
+    auto configHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", configHome->path().toLocal8Bit());
+    folders().push_back(std::move(configHome));
     freshCurrentDir();
     std::unique_ptr<QObject> test(makeTest());
     const int rc = QTest::qExec(test.get(), argc, argv);
