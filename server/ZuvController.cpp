@@ -57,6 +57,8 @@ ZuvController::ZuvController(QObject* parent) : ZuvController(TerminalLinkApi::i
 ZuvController::ZuvController(const TerminalLinkApi& api, QObject* parent)
     : QObject(parent), dbController(nullptr, false), api(api)
 {
+    // The change signals carry the record, also through queued connections.
+    qRegisterMetaType<Terminal*>("Terminal*");
     timer.setInterval(1000);
     timer.setSingleShot(false);
     connect(&timer, &QTimer::timeout, this, &ZuvController::process);

@@ -1,0 +1,992 @@
+// The terminal controller over a scripted stand-in library: polling, connects, barcode
+// answers, and the terminal commands with what crosses to the library.
+
+#include "ZuvController.h"
+#include "Database.h"
+#include "Log.h"
+#include "StandInLink.h"
+#include "Terminal.h"
+#include "TerminalLinkApi.h"
+#include "TestMain.h"
+
+#include <QElapsedTimer>
+#include <QLibrary>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const char* const standInName = "zuvStandIn";
+
+QStringList toList(const std::vector<std::string>& texts)
+{
+    QStringList list;
+    for (const std::string& text : texts)
+        list.append(QString::fromLatin1(text.c_str()));
+    return list;
+}
+
+// Fields as a terminal sends them: one length character ('0' plus the size), then the text.
+QString encodeFields(const QStringList& values)
+{
+    QString body;
+    for (const QString& value : values)
+        body += QChar(0x30 + value.size()) + value;
+    return body;
+}
+
+QStringList listOf(int count, const QString& text)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(text);
+    return list;
+}
+
+// Debug traces of the code under test, kept while a test runs.
+QMutex traceMutex;
+QStringList traces;
+void keepTrace(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    QMutexLocker locker(&traceMutex);
+    traces.append(message);
+}
+
+} // namespace
+
+class ZuvControllerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tickTakesAtMost32EventsOfEachKind_data();
+    void tickTakesAtMost32EventsOfEachKind();
+    void tickDrainsDisconnectsThenConnectsThenBarcodes();
+    void unlistedTerminalIsConnectedStoredThenAnswered();
+    void unreadableMacGivesPlaceholderAndLaterASecondRecord();
+    void sameMacWithNewIpUpdatesTheRecord();
+    void versionIsSplitIntoModelAndFirmware_data();
+    void versionIsSplitIntoModelAndFirmware();
+    void olderGenerationProbe_data();
+    void olderGenerationProbe();
+    void notFoundCodes_data();
+    void notFoundCodes();
+    void unreadableVersionAnswersWithFourLines();
+    void twoTerminalsWithOneIpActOnTheFirst();
+    void disconnectMarksAndStoresTheRecord();
+    void disconnectOfUnlistedTerminalEmitsNothing();
+    void initialisation_data();
+    void initialisation();
+    void initMarksStoredTerminalsDisconnected();
+    void removalByOperator();
+    void overlappingConnectsKeepOneRecord_data();
+    void overlappingConnectsKeepOneRecord();
+    void destructorWaitsForConnectTasks();
+    void quitAndDestructorLogLines();
+    void textsCrossAsLatin1InBoundedBuffers();
+    void notFoundWithUnboundEntries_data();
+    void notFoundWithUnboundEntries();
+    void getConfigParsesBothForms_data();
+    void getConfigParsesBothForms();
+    void getConfigTraceMasksThePassword();
+    void readConfigurationLogLines();
+    void pushConfigurationMapsTheEntries();
+    void pushConfigurationTruthValues_data();
+    void pushConfigurationTruthValues();
+    void pushRefusesShortLists();
+    void pushToAllLogsFailuresByIndex();
+    void pushToAllWithNoTerminalsSucceeds();
+
+private:
+    std::unique_ptr<ZuvController> makeController(const TerminalLinkApi& table);
+    Terminal* connectTerminal(const std::string& ip, uint16_t port, const std::string& mac,
+                              const std::string& version = "ZUV5000|1.0");
+    void tick();
+    bool logged(const QString& level, const QString& text);
+    int loggedCount(const QString& level, const QString& text);
+    QList<Terminal*> stored();
+    void clearTerminalTable();
+    static StandInSlot slotWith(const std::string& mac, const std::string& version);
+
+    StandInScript* script = nullptr;
+    TerminalLinkApi api;
+    std::unique_ptr<Database> catalogue;
+    std::unique_ptr<ZuvController> controller;
+    QMutex linesMutex;
+    QStringList lines;
+};
+
+void ZuvControllerTest::initTestCase()
+{
+    QLibrary library(QString::fromLatin1(standInName));
+    QVERIFY2(library.load(), qPrintable(library.errorString()));
+    script = reinterpret_cast<StandInScriptFn>(library.resolve("zuvStandInScript"))();
+    QVERIFY(script);
+    api = TerminalLinkApi::resolve(QString::fromLatin1(standInName));
+    QVERIFY(api.bInitialize && api.GetZuvVersion && api.TestZuv4700NewVersion);
+    QVERIFY(!api.test);
+
+    connect(
+        Log::instance(), &Log::newLog, this,
+        [this](const QString& line) {
+            QMutexLocker locker(&linesMutex);
+            lines.append(line);
+        },
+        Qt::DirectConnection);
+    catalogue = std::make_unique<Database>();
+    QVERIFY(catalogue->initDb());
+    QVERIFY(catalogue->insertProduct(0, "789", "Arroz  tipo 1", "12,50", "11,00", "0", 0, 0) != -1);
+    QVERIFY(catalogue->insertProduct(0, "12345", "Queijo", "20,00", "18,00", "0", 0, 0) != -1);
+}
+
+void ZuvControllerTest::init()
+{
+    script->reset();
+    clearTerminalTable();
+    {
+        QMutexLocker locker(&linesMutex);
+        lines.clear();
+    }
+    controller = makeController(api);
+}
+
+void ZuvControllerTest::cleanup()
+{
+    controller.reset();
+    qInstallMessageHandler(nullptr);
+}
+
+std::unique_ptr<ZuvController> ZuvControllerTest::makeController(const TerminalLinkApi& table)
+{
+    auto made = std::make_unique<ZuvController>(table);
+    made->setConnectWait(0);
+    return made;
+}
+
+StandInSlot ZuvControllerTest::slotWith(const std::string& mac, const std::string& version)
+{
+    StandInSlot slot;
+    slot.mac = mac;
+    slot.version = version;
+    return slot;
+}
+
+void ZuvControllerTest::tick()
+{
+    QMetaObject::invokeMethod(controller.get(), "process", Qt::DirectConnection);
+}
+
+Terminal* ZuvControllerTest::connectTerminal(const std::string& ip, uint16_t port,
+                                             const std::string& mac, const std::string& version)
+{
+    script->setSlot(ip, port, slotWith(mac, version));
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    script->queueConnect(ip, port);
+    tick();
+    if (!connected.wait(5000))
+        return nullptr;
+    return connected.first().first().value<Terminal*>();
+}
+
+bool ZuvControllerTest::logged(const QString& level, const QString& text)
+{
+    return loggedCount(level, text) > 0;
+}
+
+int ZuvControllerTest::loggedCount(const QString& level, const QString& text)
+{
+    const QString tail = QStringLiteral("::%1 :: %2'").arg(level, text);
+    QMutexLocker locker(&linesMutex);
+    int count = 0;
+    for (const QString& line : qAsConst(lines)) {
+        if (line.endsWith(tail))
+            ++count;
+    }
+    return count;
+}
+
+QList<Terminal*> ZuvControllerTest::stored()
+{
+    return catalogue->getTerminais();
+}
+
+void ZuvControllerTest::clearTerminalTable()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("test-cleanup"), false);
+    if (!db.isValid()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-cleanup"));
+        db.setDatabaseName(QStringLiteral("zuv5000.db"));
+    }
+    QVERIFY(db.open());
+    QSqlQuery query(db);
+    QVERIFY(query.exec(QStringLiteral("DELETE FROM terminal")));
+}
+
+void ZuvControllerTest::tickTakesAtMost32EventsOfEachKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("disconnects") << "disconnects";
+    QTest::addRow("connects") << "connects";
+    QTest::addRow("barcodes") << "barcodes";
+}
+
+void ZuvControllerTest::tickTakesAtMost32EventsOfEachKind()
+{
+    QFETCH(QString, kind);
+    QVERIFY(connectTerminal("10.0.0.1", 4000, "AA:00:00:00:00:01"));
+    for (int i = 0; i < 40; ++i) {
+        if (kind == "disconnects")
+            script->queueDisconnect("10.0.0.1", 4000);
+        else if (kind == "connects")
+            script->queueConnect("10.0.0.1", 4000);
+        else
+            script->queueBarcode("10.0.0.1", 4000, "999");
+    }
+    auto pending = [&] {
+        std::lock_guard<std::mutex> guard(script->lock);
+        if (kind == "disconnects")
+            return script->disconnects.size();
+        if (kind == "connects")
+            return script->connects.size();
+        return script->barcodes.size();
+    };
+    tick();
+    QCOMPARE(pending(), size_t(8));
+    tick();
+    QCOMPARE(pending(), size_t(0));
+    if (kind == "barcodes")
+        QCOMPARE(script->callsNamed("bSendProdNotFound").size(), size_t(40));
+    if (kind == "connects")
+        QTRY_COMPARE(script->callsNamed("GetZuvVersion").size(), size_t(41));
+}
+
+void ZuvControllerTest::tickDrainsDisconnectsThenConnectsThenBarcodes()
+{
+    script->setSlot("10.0.0.2", 4000, slotWith("AA:00:00:00:00:02", "Z|1"));
+    script->queueBarcode("10.0.0.2", 4000, "999");
+    script->queueConnect("10.0.0.2", 4000);
+    script->queueDisconnect("10.0.0.2", 4000);
+    tick();
+    const QStringList names = toList(script->callNames());
+    const int disconnects = names.indexOf("bDisconnect");
+    const int connects = names.indexOf("bConnect");
+    const int barcodes = names.indexOf("bReceiveBarcode");
+    QVERIFY(disconnects >= 0 && connects >= 0 && barcodes >= 0);
+    QVERIFY(disconnects < connects);
+    QVERIFY(connects < barcodes);
+    // The connect task leaves the tick at once; the barcode connects on the spot.
+    QTRY_COMPARE(script->callsNamed("GetZuvVersion").size(), size_t(2));
+    QTRY_COMPARE(controller->terminalList().size(), 1);
+}
+
+void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
+{
+    controller->setConnectWait(3000);
+    script->setSlot("10.0.0.3", 4100, slotWith("AA:00:00:00:00:03", "ZUV5000|2.0"));
+    script->queueBarcode("10.0.0.3", 4100, "789");
+
+    QString codeStoredWhenChanged;
+    size_t answersWhenChanged = 99;
+    connect(controller.get(), &ZuvController::terminaisChanged, this, [&] {
+        for (Terminal* t : stored()) {
+            if (t->mac == "AA:00:00:00:00:03")
+                codeStoredWhenChanged = t->ultimo_codigo_consultado;
+        }
+        answersWhenChanged = script->callsNamed("bSendPriceNew").size();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    tick();
+    QVERIFY(clock.elapsed() >= 2900);
+
+    const auto macRead = script->callsNamed("GetMacAddress");
+    const auto versionRead = script->callsNamed("GetZuvVersion");
+    QVERIFY(!macRead.empty() && !versionRead.empty());
+    QVERIFY(versionRead.front().atMs - macRead.front().atMs >= 2900);
+
+    QCOMPARE(controller->terminalList().size(), 1);
+    Terminal* terminal = controller->terminalList().first();
+    QCOMPARE(terminal->ultimo_codigo_consultado, QString("789"));
+    QVERIFY(terminal->ultima_consulta.isValid());
+    QVERIFY(!terminal->desconectado);
+    QCOMPARE(terminal->versao, QString("ZUV5000"));
+
+    const QList<Terminal*> rows = stored();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first()->ultimo_codigo_consultado, QString("789"));
+    QCOMPARE(rows.first()->port, QString("4100"));
+    // The last change report comes with the query stored and nothing sent yet.
+    QCOMPARE(codeStoredWhenChanged, QString("789"));
+    QCOMPARE(answersWhenChanged, size_t(0));
+
+    const auto sent = script->callsNamed("bSendPriceNew");
+    QCOMPARE(sent.size(), size_t(1));
+    QCOMPARE(toList(sent.front().args),
+             QStringList({"10.0.0.3:4100", "Arroz tipo 1", "11,00", "12,50", ""}));
+    QVERIFY(logged("INFO", "Leitura de codigo de barras do terminal 10.0.0.3:4100: 789"));
+    QVERIFY(logged("INFO", "DADOS A SEREM ENVIADOS: "));
+    QVERIFY(logged("INFO", "QUANT. ITENS: 4"));
+    QVERIFY(logged("INFO", "LINHA1: Arroz tipo 1"));
+    QVERIFY(logged("INFO", "LINHA4: "));
+    QVERIFY(logged("INFO", "Envio de dados: 1"));
+}
+
+void ZuvControllerTest::unreadableMacGivesPlaceholderAndLaterASecondRecord()
+{
+    StandInSlot noMac = slotWith("", "Z|1");
+    noMac.hasMac = false;
+    script->setSlot("10.0.0.4", 4000, noMac);
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    script->queueConnect("10.0.0.4", 4000);
+    tick();
+    QVERIFY(connected.wait(5000));
+    Terminal* first = connected.takeFirst().first().value<Terminal*>();
+    QCOMPARE(first->mac, QString("0:0:0:0:0:0"));
+    QVERIFY(logged("ERROR", "Falha na leitura de MAC"));
+
+    Terminal* second = connectTerminal("10.0.0.4", 4001, "AA:00:00:00:00:04");
+    QVERIFY(second);
+    QVERIFY(second != first);
+    QCOMPARE(controller->terminalList().size(), 2);
+    QCOMPARE(first->mac, QString("0:0:0:0:0:0"));
+    QCOMPARE(stored().size(), 2);
+}
+
+void ZuvControllerTest::sameMacWithNewIpUpdatesTheRecord()
+{
+    Terminal* first = connectTerminal("10.0.0.5", 4000, "AA:00:00:00:00:05");
+    QVERIFY(first);
+    Terminal* again = connectTerminal("10.0.0.50", 4200, "AA:00:00:00:00:05");
+    QCOMPARE(again, first);
+    QCOMPARE(first->ip, QString("10.0.0.50"));
+    QCOMPARE(first->port, QString("4200"));
+    QCOMPARE(controller->terminalList().size(), 1);
+    const QList<Terminal*> rows = stored();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first()->ip, QString("10.0.0.50"));
+}
+
+void ZuvControllerTest::versionIsSplitIntoModelAndFirmware_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("versao");
+    QTest::addColumn<QString>("firmware");
+    QTest::addRow("model|firmware#") << "ZUV5000|3.2#" << true << "ZUV5000"
+                                     << "3.2";
+    QTest::addRow("model|firmware") << "ZUV5000|3.2" << true << "ZUV5000"
+                                    << "3.2";
+    QTest::addRow("# inside") << "#ZUV#5000|3.2" << true << "ZUV5000"
+                              << "3.2";
+    QTest::addRow("two empty parts") << "|" << true << ""
+                                     << "";
+    QTest::addRow("no bar keeps old") << "ZUV5000" << true << "OLD"
+                                      << "FW";
+    QTest::addRow("two bars keep old") << "a|b|c" << true << "OLD"
+                                       << "FW";
+    QTest::addRow("empty keeps old") << "" << true << "OLD"
+                                     << "FW";
+    QTest::addRow("unreadable keeps old") << "" << false << "OLD"
+                                          << "FW";
+}
+
+void ZuvControllerTest::versionIsSplitIntoModelAndFirmware()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, readable);
+    QFETCH(QString, versao);
+    QFETCH(QString, firmware);
+    Terminal* terminal = connectTerminal("10.0.0.6", 4000, "AA:00:00:00:00:06", "OLD|FW");
+    QVERIFY(terminal);
+    QCOMPARE(terminal->versao, QString("OLD"));
+
+    StandInSlot slot = slotWith("AA:00:00:00:00:06", version.toStdString());
+    slot.hasVersion = readable;
+    script->setSlot("10.0.0.6", 4001, slot);
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    script->queueConnect("10.0.0.6", 4001);
+    tick();
+    QVERIFY(connected.wait(5000));
+    QCOMPARE(terminal->versao, versao);
+    QCOMPARE(terminal->versao_firmware, firmware);
+    QCOMPARE(stored().first()->versao, versao);
+}
+
+void ZuvControllerTest::olderGenerationProbe_data()
+{
+    QTest::addColumn<int>("probeResult");
+    QTest::addColumn<QString>("probeAnswer");
+    QTest::addColumn<QString>("versao");
+    QTest::addColumn<bool>("fourLines");
+    QTest::addRow("answers config2")
+        << 1 << "#config2" + QString("0").repeated(19) << "ZR4701" << true;
+    QTest::addRow("answers older form") << 1 << "#config05"
+                                        << "ZR4700" << false;
+    QTest::addRow("no answer") << 0 << ""
+                               << "ZR4700" << false;
+}
+
+void ZuvControllerTest::olderGenerationProbe()
+{
+    QFETCH(int, probeResult);
+    QFETCH(QString, probeAnswer);
+    QFETCH(QString, versao);
+    QFETCH(bool, fourLines);
+    StandInSlot slot = slotWith("AA:00:00:00:00:07", "ZR4700|4700.1#");
+    slot.probeResult = probeResult;
+    slot.probeAnswer = probeAnswer.toStdString();
+    script->setSlot("10.0.0.7", 4000, slot);
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    script->queueConnect("10.0.0.7", 4000);
+    tick();
+    QVERIFY(connected.wait(5000));
+    Terminal* terminal = connected.first().first().value<Terminal*>();
+    QCOMPARE(script->callsNamed("TestZuv4700NewVersion").size(), size_t(1));
+    QCOMPARE(terminal->versao, versao);
+
+    const auto changed = script->callsNamed("SetZuvVersion");
+    QCOMPARE(changed.size(), size_t(fourLines ? 1 : 0));
+    if (fourLines)
+        QCOMPARE(QString::fromStdString(changed.front().args.at(2)), QString("ZR4701|4701.1#"));
+
+    script->queueBarcode("10.0.0.7", 4000, "789");
+    tick();
+    const auto newer = script->callsNamed("bSendPriceNew");
+    const auto older = script->callsNamed("bSendProdPriceZR40K");
+    if (fourLines) {
+        QCOMPARE(newer.size(), size_t(1));
+        QCOMPARE(older.size(), size_t(0));
+        QCOMPARE(newer.front().args.size(), size_t(5));
+    } else {
+        QCOMPARE(newer.size(), size_t(0));
+        QCOMPARE(older.size(), size_t(1));
+        QCOMPARE(toList(older.front().args),
+                 QStringList({"10.0.0.7:4000", "Arroz tipo 1", "11,00"}));
+    }
+}
+
+void ZuvControllerTest::notFoundCodes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("sendResult");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<bool>("sendError");
+    QTest::addRow("unknown code") << "55555" << 1 << true << false;
+    QTest::addRow("unknown code, send fails") << "55555" << 0 << true << true;
+    QTest::addRow("code with #") << "#live" << 1 << false << false;
+    QTest::addRow("letters") << "ABC" << 1 << true << false;
+}
+
+void ZuvControllerTest::notFoundCodes()
+{
+    QFETCH(QString, code);
+    QFETCH(int, sendResult);
+    QFETCH(bool, sent);
+    QFETCH(bool, sendError);
+    QVERIFY(connectTerminal("10.0.0.8", 4000, "AA:00:00:00:00:08"));
+    {
+        std::lock_guard<std::mutex> guard(script->lock);
+        script->slot("10.0.0.8", 4000).sendResult = sendResult;
+    }
+    script->queueBarcode("10.0.0.8", 4000, code.toStdString());
+    tick();
+    QCOMPARE(script->callsNamed("bSendProdNotFound").size(), size_t(sent ? 1 : 0));
+    QVERIFY(script->callsNamed("bSendPriceNew").empty());
+    QVERIFY(script->callsNamed("bSendProdPriceZR40K").empty());
+    QVERIFY(logged("INFO", code + " - Codigo nao encontrado"));
+    QCOMPARE(logged("ERROR", "Erro: '#' encontrado"), !sent);
+    QCOMPARE(logged("ERROR", "Erro no envio de dados para o terminal 10.0.0.8"), sendError);
+    // The query is stored either way.
+    QCOMPARE(controller->terminalList().first()->ultimo_codigo_consultado, code);
+}
+
+void ZuvControllerTest::unreadableVersionAnswersWithFourLines()
+{
+    QVERIFY(connectTerminal("10.0.0.9", 4000, "AA:00:00:00:00:09"));
+    {
+        std::lock_guard<std::mutex> guard(script->lock);
+        script->slot("10.0.0.9", 4000).hasVersion = false;
+    }
+    {
+        QMutexLocker locker(&linesMutex);
+        lines.clear();
+    }
+    QVERIFY(controller->sendPrice("10.0.0.9", 4000, "a", "b", "c", "d"));
+    QCOMPARE(script->callsNamed("bSendPriceNew").size(), size_t(1));
+    QVERIFY(logged("INFO", "Enviando dados para ZUV 10.0.0.9:4000"));
+    QVERIFY(logged("INFO", "Solicitada versao do terminal 10.0.0.9"));
+    QVERIFY(logged("ERROR", "Falha na leitura de versao"));
+    QVERIFY(logged("INFO", "Versao do ZUV: "));
+    QVERIFY(logged("INFO", "Envio de dados: 1"));
+    QStringList order;
+    {
+        QMutexLocker locker(&linesMutex);
+        for (const QString& line : qAsConst(lines))
+            order.append(line.section(" :: ", 1));
+    }
+    QCOMPARE(order.mid(0, 5),
+             QStringList({"Enviando dados para ZUV 10.0.0.9:4000'", "a'", "b'", "c'", "d'"}));
+}
+
+void ZuvControllerTest::twoTerminalsWithOneIpActOnTheFirst()
+{
+    Terminal* first = connectTerminal("10.0.1.1", 4000, "AA:00:00:00:01:01");
+    Terminal* second = connectTerminal("10.0.1.1", 4001, "AA:00:00:00:01:02");
+    QVERIFY(first && second && first != second);
+
+    script->queueBarcode("10.0.1.1", 4001, "789");
+    tick();
+    QCOMPARE(first->ultimo_codigo_consultado, QString("789"));
+    QVERIFY(second->ultimo_codigo_consultado.isEmpty());
+
+    script->queueDisconnect("10.0.1.1", 4001);
+    tick();
+    QVERIFY(first->desconectado);
+    QVERIFY(!second->desconectado);
+
+    controller->terminalRemovidoPeloUsuario("10.0.1.1");
+    QCOMPARE(controller->terminalList(), QList<Terminal*>({second}));
+}
+
+void ZuvControllerTest::disconnectMarksAndStoresTheRecord()
+{
+    Terminal* terminal = connectTerminal("10.0.1.2", 4000, "AA:00:00:00:01:03");
+    QVERIFY(terminal);
+    QSignalSpy disconnected(controller.get(), &ZuvController::terminalDesconectado);
+    QSignalSpy changed(controller.get(), &ZuvController::terminaisChanged);
+    script->queueDisconnect("10.0.1.2", 4000);
+    tick();
+    QCOMPARE(disconnected.size(), 1);
+    QCOMPARE(disconnected.first().first().value<Terminal*>(), terminal);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(terminal->desconectado);
+    QVERIFY(terminal->ultima_desconexao.isValid());
+    QVERIFY(logged("INFO", "Terminal desconectado: 10.0.1.2:4000"));
+    const QList<Terminal*> rows = stored();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows.first()->desconectado);
+    QVERIFY(rows.first()->ultima_desconexao.isValid());
+
+    // A barcode from it now connects it again before the answer.
+    script->queueBarcode("10.0.1.2", 4000, "789");
+    tick();
+    QVERIFY(!terminal->desconectado);
+    QCOMPARE(controller->terminalList().size(), 1);
+}
+
+void ZuvControllerTest::disconnectOfUnlistedTerminalEmitsNothing()
+{
+    QSignalSpy disconnected(controller.get(), &ZuvController::terminalDesconectado);
+    QSignalSpy changed(controller.get(), &ZuvController::terminaisChanged);
+    script->queueDisconnect("10.9.9.9", 4000);
+    tick();
+    QVERIFY(logged("INFO", "Terminal desconectado: 10.9.9.9:4000"));
+    QCOMPARE(disconnected.size(), 0);
+    QCOMPARE(changed.size(), 0);
+}
+
+void ZuvControllerTest::initialisation_data()
+{
+    QTest::addColumn<bool>("bound");
+    QTest::addColumn<int>("initResult");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("disconnectedReports");
+    QTest::addRow("library initialised")
+        << true << 1 << true << QStringList({"bInitialize", "vGetMsgWinReceiveDataZR"}) << 2;
+    QTest::addRow("library refuses") << true << 0 << false << QStringList({"bInitialize"}) << 2;
+    QTest::addRow("bInitialize missing") << false << 1 << false << QStringList() << 0;
+}
+
+void ZuvControllerTest::initialisation()
+{
+    QFETCH(bool, bound);
+    QFETCH(int, initResult);
+    QFETCH(bool, expected);
+    QFETCH(QStringList, calls);
+    QFETCH(int, disconnectedReports);
+    Terminal first;
+    first.mac = "AA:00:00:00:02:01";
+    first.ip = "10.0.2.1";
+    Terminal second;
+    second.mac = "AA:00:00:00:02:02";
+    second.ip = "10.0.2.2";
+    QVERIFY(catalogue->insertTerminal(&first));
+    QVERIFY(catalogue->insertTerminal(&second));
+
+    TerminalLinkApi table = api;
+    if (!bound)
+        table.bInitialize = nullptr;
+    controller = makeController(table);
+    script->reset();
+    script->initResult = initResult;
+    QSignalSpy disconnected(controller.get(), &ZuvController::terminalDesconectado);
+    QSignalSpy changed(controller.get(), &ZuvController::terminaisChanged);
+    QCOMPARE(controller->init(WId(42)), expected);
+    QCOMPARE(toList(script->callNames()), calls);
+    QCOMPARE(disconnected.size(), disconnectedReports);
+    QCOMPARE(changed.size(), bound ? 1 : 0);
+    QCOMPARE(controller->terminalList().size(), disconnectedReports);
+    for (Terminal* terminal : controller->terminalList())
+        QVERIFY(terminal->desconectado);
+    if (bound)
+        QCOMPARE(script->callsNamed("bInitialize").front().args.front(), std::string("42"));
+}
+
+void ZuvControllerTest::initMarksStoredTerminalsDisconnected()
+{
+    // With nothing stored: no disconnect report, one change report.
+    QSignalSpy disconnected(controller.get(), &ZuvController::terminalDesconectado);
+    QSignalSpy changed(controller.get(), &ZuvController::terminaisChanged);
+    QVERIFY(controller->init(WId(0)));
+    QCOMPARE(disconnected.size(), 0);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(controller->terminalList().isEmpty());
+}
+
+void ZuvControllerTest::removalByOperator()
+{
+    Terminal* terminal = connectTerminal("10.0.3.1", 4000, "AA:00:00:00:03:01");
+    QVERIFY(terminal);
+    QSignalSpy changed(controller.get(), &ZuvController::terminaisChanged);
+    controller->terminalRemovidoPeloUsuario("10.0.3.99");
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(controller->terminalList().size(), 1);
+    controller->terminalRemovidoPeloUsuario("10.0.3.1");
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(controller->terminalList().isEmpty());
+    // The record lives on for the views that still hold it; a later connect lists anew.
+    QCOMPARE(terminal->ip, QString("10.0.3.1"));
+    Terminal* again = connectTerminal("10.0.3.1", 4000, "AA:00:00:00:03:01");
+    QVERIFY(again && again != terminal);
+    QCOMPARE(controller->terminalList().size(), 1);
+}
+
+void ZuvControllerTest::overlappingConnectsKeepOneRecord_data()
+{
+    QTest::addColumn<bool>("macReadable");
+    QTest::addRow("found by MAC") << true;
+    QTest::addRow("found by IP") << false;
+}
+
+void ZuvControllerTest::overlappingConnectsKeepOneRecord()
+{
+    QFETCH(bool, macReadable);
+    controller->setConnectWait(30);
+    const int connects = 30;
+    for (int i = 0; i < connects; ++i) {
+        StandInSlot slot = slotWith("AA:00:00:00:04:01", "ZUV5000|" + std::to_string(i));
+        slot.hasMac = macReadable;
+        script->setSlot("10.0.4.1", uint16_t(5000 + i), slot);
+        script->queueConnect("10.0.4.1", uint16_t(5000 + i));
+    }
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    tick();
+    // Reads on this thread while the tasks run must see whole records.
+    QElapsedTimer clock;
+    clock.start();
+    while (connected.size() < connects && clock.elapsed() < 20000) {
+        for (Terminal* t : controller->terminalList()) {
+            QVERIFY(t->ip == "10.0.4.1");
+            QVERIFY(t->port.toInt() >= 5000 && t->port.toInt() < 5000 + connects);
+        }
+        QTest::qWait(5);
+    }
+    QCOMPARE(connected.size(), connects);
+    QCOMPARE(controller->terminalList().size(), 1);
+    Terminal* terminal = controller->terminalList().first();
+    for (const QList<QVariant>& report : qAsConst(connected))
+        QCOMPARE(report.first().value<Terminal*>(), terminal);
+    QVERIFY(!terminal->desconectado);
+    QCOMPARE(terminal->mac, QString(macReadable ? "AA:00:00:00:04:01" : "0:0:0:0:0:0"));
+    const QList<Terminal*> rows = stored();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first()->mac, terminal->mac);
+    QCOMPARE(rows.first()->port, terminal->port);
+    QCOMPARE(rows.first()->versao_firmware, terminal->versao_firmware);
+}
+
+void ZuvControllerTest::destructorWaitsForConnectTasks()
+{
+    controller->setConnectWait(1500);
+    script->setSlot("10.0.5.1", 4000, slotWith("AA:00:00:00:05:01", "Z|1"));
+    script->queueConnect("10.0.5.1", 4000);
+    tick();
+    QTest::qWait(100);
+    QElapsedTimer clock;
+    clock.start();
+    controller.reset();
+    QVERIFY(clock.elapsed() >= 1200);
+    QCOMPARE(script->callsNamed("GetZuvVersion").size(), size_t(1));
+    const QList<Terminal*> rows = stored();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first()->versao, QString("Z"));
+}
+
+void ZuvControllerTest::quitAndDestructorLogLines()
+{
+    controller->quit();
+    QVERIFY(logged("INFO", "Finalizando servidor ZUV..."));
+    QCOMPARE(toList(script->callNames()), QStringList({"bTerminate"}));
+    controller.reset();
+    QVERIFY(logged("INFO", "Entrando bTerminate..."));
+    QVERIFY(logged("INFO", "Saindo bTerminate..."));
+    QCOMPARE(script->callsNamed("bTerminate").size(), size_t(2));
+
+    // Without bTerminate neither call nor destructor lines.
+    {
+        QMutexLocker locker(&linesMutex);
+        lines.clear();
+    }
+    TerminalLinkApi table = api;
+    table.bTerminate = nullptr;
+    controller = makeController(table);
+    controller->quit();
+    controller.reset();
+    QVERIFY(logged("INFO", "Finalizando servidor ZUV..."));
+    QVERIFY(!logged("INFO", "Entrando bTerminate..."));
+    QCOMPARE(script->callsNamed("bTerminate").size(), size_t(2));
+}
+
+void ZuvControllerTest::textsCrossAsLatin1InBoundedBuffers()
+{
+    script->setSlot("10.0.6.1", 4000, slotWith("AA:00:00:00:06:01", "Z|1"));
+    const QString long300 = QString(300, QLatin1Char('x'));
+    QVERIFY(controller->sendPrice("10.0.6.1", 4000, QString::fromUtf8("Açúcar €"), long300,
+                                  QString(), "d"));
+    const auto sent = script->callsNamed("bSendPriceNew");
+    QCOMPARE(sent.size(), size_t(1));
+    QCOMPARE(sent.front().args.at(1), std::string("A\xE7\xFA"
+                                                  "car ?"));
+    QCOMPARE(sent.front().args.at(2), std::string(255, 'x'));
+    QCOMPARE(sent.front().args.at(3), std::string());
+    QCOMPARE(toList(script->callsNamed("GetZuvVersion").front().args),
+             QStringList({"10.0.6.1", "4000"}));
+}
+
+void ZuvControllerTest::notFoundWithUnboundEntries_data()
+{
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("Inet_Addr") << "Inet_Addr"
+                               << "Pointer to function Inet_Addr invalid -> zuvLorvo.dll";
+    QTest::addRow("bSendProdNotFound")
+        << "bSendProdNotFound"
+        << "Pointer to function bSendProdNotFound invalid -> zuvLorvo.dll";
+}
+
+void ZuvControllerTest::notFoundWithUnboundEntries()
+{
+    QFETCH(QString, missing);
+    QFETCH(QString, error);
+    TerminalLinkApi table = api;
+    if (missing == "Inet_Addr")
+        table.Inet_Addr = nullptr;
+    else
+        table.bSendProdNotFound = nullptr;
+    controller = makeController(table);
+    script->setSlot("10.0.6.2", 4000, slotWith("AA:00:00:00:06:02", "Z|1"));
+    QVERIFY(!controller->sendNotFound("10.0.6.2", 4000));
+    QVERIFY(logged("ERROR", error));
+    QVERIFY(script->callsNamed("bSendProdNotFound").empty());
+}
+
+void ZuvControllerTest::getConfigParsesBothForms_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("expected");
+    QStringList nineteen;
+    for (int i = 0; i < 19; ++i)
+        nineteen.append(i == 5 ? QString() : QStringLiteral("v%1").arg(i));
+    const QStringList seven = {"192.168.0.1", "1.2.3.4", "255", "l1", "l2", "l3", "l4"};
+
+    QTest::addRow("newer form, 19 values, one empty")
+        << 1 << "#config2" + encodeFields(nineteen) << nineteen;
+    QTest::addRow("older form, 7 fields and display time")
+        << 1 << "#config" + encodeFields(seven) + "7" << seven + QStringList({"7"});
+    QTest::addRow("older form, fields after display time")
+        << 1 << QString("#config1a3xyz2qr") << QStringList({"a", "xyz", "r"});
+    QTest::addRow("older form, display time alone") << 1 << "#config5" << QStringList({"5"});
+    QTest::addRow("older form, empty body") << 1 << "#config" << QStringList();
+    QTest::addRow("no #config") << 1 << "#ok" << QStringList();
+    QTest::addRow("failed read") << 0 << "" << QStringList();
+    QTest::addRow("length below '0'") << 1 << "#config22ab/x" << QStringList();
+    QTest::addRow("length above 0x7F") << 1 << "#config2" + QString(QChar(0xC0)) << QStringList();
+    QTest::addRow("field longer than the rest") << 1 << "#config21a5bc" << QStringList({"a", "bc"});
+    QTest::addRow("length 0x7F") << 1
+                                 << "#config2\x7F"
+                                    "abc"
+                                 << QStringList({"abc"});
+}
+
+void ZuvControllerTest::getConfigParsesBothForms()
+{
+    QFETCH(int, result);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, expected);
+    StandInSlot slot = slotWith("AA:00:00:00:07:01", "Z|1");
+    slot.configResult = result;
+    slot.configAnswer = answer.toLatin1().toStdString();
+    script->setSlot("10.0.7.1", 4000, slot);
+    QCOMPARE(controller->getConfig("10.0.7.1", 4000), expected);
+}
+
+void ZuvControllerTest::getConfigTraceMasksThePassword()
+{
+    QStringList values;
+    QString body;
+    for (int i = 0; i < 19; ++i) {
+        const QString value = i == 18 ? QStringLiteral("segredo42") : QStringLiteral("v%1").arg(i);
+        values.append(value);
+        body += QChar(0x30 + value.size()) + value;
+    }
+    StandInSlot slot = slotWith("AA:00:00:00:07:02", "Z|1");
+    slot.configResult = 1;
+    slot.configAnswer = ("#config2" + body).toStdString();
+    script->setSlot("10.0.7.2", 4000, slot);
+    {
+        QMutexLocker locker(&traceMutex);
+        traces.clear();
+    }
+    qInstallMessageHandler(keepTrace);
+    const QStringList parsed = controller->getConfig("10.0.7.2", 4000);
+    qInstallMessageHandler(nullptr);
+    QCOMPARE(parsed, values);
+    QMutexLocker locker(&traceMutex);
+    const QStringList shown = traces.filter("ZuvController::getConfig: ");
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!shown.first().contains("segredo42"));
+    QVERIFY(shown.first().contains("*********"));
+    QVERIFY(shown.first().contains("v17"));
+    QVERIFY(!traces.join('\n').contains("segredo42"));
+}
+
+void ZuvControllerTest::readConfigurationLogLines()
+{
+    StandInSlot slot = slotWith("AA:00:00:00:07:03", "Z|1");
+    slot.configResult = 1;
+    slot.configAnswer = "#config05";
+    script->setSlot("10.0.7.3", 4000, slot);
+    QCOMPARE(controller->readConfiguration("10.0.7.3", 4000), QString("#config05"));
+    QVERIFY(logged("INFO", "Solicitada configuracao do terminal 10.0.7.3"));
+    QVERIFY(logged("INFO", "Entrando GetConfiguration..."));
+    QVERIFY(logged("INFO", "Saindo GetConfiguration..."));
+    QVERIFY(logged("INFO", "Leitura de configuracao bem sucedida"));
+
+    const QString failed = controller->readConfiguration("10.0.7.99", 4000);
+    QVERIFY(failed.isEmpty());
+    QVERIFY(logged("ERROR", "Falha na leitura de configuracao"));
+}
+
+void ZuvControllerTest::pushConfigurationMapsTheEntries()
+{
+    QStringList configs;
+    for (int i = 0; i < 19; ++i)
+        configs.append(QStringLiteral("e%1").arg(i));
+    configs[14] = "1";
+    configs[15] = "0";
+    script->setSlot("10.0.8.1", 4000, slotWith("AA:00:00:00:08:01", "Z|1"));
+    QVERIFY(controller->pushConfiguration("10.0.8.1", 4000, configs));
+    const auto calls = script->callsNamed("SendConfigurationNew");
+    QCOMPARE(calls.size(), size_t(1));
+    QCOMPARE(
+        toList(calls.front().args),
+        QStringList({"10.0.8.1", "4000", "e1",  "e0",  "e2",  "e3", "e4", "e5",  "e6",  "e7", "e8",
+                     "e9",       "e10",  "e11", "e12", "e13", "1",  "0",  "e16", "e17", "e18"}));
+
+    controller->sendConfig("10.0.8.1", 4000, configs);
+    QVERIFY(logged("INFO", "Enviando configuracoes para o terminal 10.0.8.1"));
+    QVERIFY(logged("INFO", "Envio de configuracoes OK"));
+    controller->sendConfig("10.0.8.99", 4000, configs);
+    QVERIFY(logged("ERROR", "Erro no envio de configuracao"));
+}
+
+void ZuvControllerTest::pushConfigurationTruthValues_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("flag");
+    QTest::addRow("1") << "1"
+                       << "1";
+    QTest::addRow("0") << "0"
+                       << "0";
+    QTest::addRow("blank before 1") << " 1"
+                                    << "0";
+    QTest::addRow("word") << "sim"
+                          << "0";
+    QTest::addRow("empty") << ""
+                           << "0";
+}
+
+void ZuvControllerTest::pushConfigurationTruthValues()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, flag);
+    QStringList configs;
+    for (int i = 0; i < 19; ++i)
+        configs.append(QString());
+    configs[14] = entry;
+    configs[15] = entry;
+    script->setSlot("10.0.8.2", 4000, slotWith("AA:00:00:00:08:02", "Z|1"));
+    QVERIFY(controller->pushConfiguration("10.0.8.2", 4000, configs));
+    const auto args = script->callsNamed("SendConfigurationNew").front().args;
+    QCOMPARE(QString::fromStdString(args.at(16)), flag);
+    QCOMPARE(QString::fromStdString(args.at(17)), flag);
+}
+
+void ZuvControllerTest::pushRefusesShortLists()
+{
+    QVERIFY(connectTerminal("10.0.8.3", 4000, "AA:00:00:00:08:03"));
+    const QStringList shortList = listOf(18, "x");
+    QVERIFY(!controller->pushConfiguration("10.0.8.3", 4000, shortList));
+    QVERIFY(!controller->pushConfigurationToAll(shortList));
+    QVERIFY(script->callsNamed("SendConfigurationNew").empty());
+}
+
+void ZuvControllerTest::pushToAllLogsFailuresByIndex()
+{
+    QVERIFY(connectTerminal("10.0.9.1", 4001, "AA:00:00:00:09:01"));
+    QVERIFY(connectTerminal("10.0.9.2", 4002, "AA:00:00:00:09:02"));
+    QVERIFY(connectTerminal("10.0.9.3", 4003, "AA:00:00:00:09:03"));
+    {
+        std::lock_guard<std::mutex> guard(script->lock);
+        script->slot("10.0.9.2", 4002).sendResult = 0;
+    }
+    QStringList configs;
+    for (int i = 0; i < 19; ++i)
+        configs.append(QStringLiteral("e%1").arg(i));
+    controller->sendConfig(configs);
+    const auto calls = script->callsNamed("SendConfigurationNew");
+    QCOMPARE(calls.size(), size_t(3));
+    for (size_t i = 0; i < calls.size(); ++i) {
+        QCOMPARE(QString::fromStdString(calls[i].args.at(0)),
+                 QStringLiteral("10.0.9.%1").arg(i + 1));
+        QCOMPARE(QString::fromStdString(calls[i].args.at(1)), QString::number(4001 + i));
+        QCOMPARE(calls[i].args.at(2), std::string("0.0.0.0"));
+        QCOMPARE(calls[i].args.at(3), std::string("e0"));
+    }
+    QCOMPARE(loggedCount("INFO", "Configuração do ZUV 1 ocorreu problema"), 1);
+    QVERIFY(!logged("INFO", "Configuração do ZUV 0 ocorreu problema"));
+    QVERIFY(!logged("INFO", "Configuração do ZUV 2 ocorreu problema"));
+    QVERIFY(logged("INFO", "Enviando configuracoes para todos terminais"));
+    QVERIFY(logged("ERROR", "Erro no envio de configuracao para todos zuvs"));
+}
+
+void ZuvControllerTest::pushToAllWithNoTerminalsSucceeds()
+{
+    controller->sendConfig(listOf(19, QString()));
+    QVERIFY(logged("INFO", "Envio de configuracoes OK"));
+    QVERIFY(script->callsNamed("SendConfigurationNew").empty());
+}
+
+ZUV_TEST_MAIN(ZuvControllerTest)
+#include "ZuvControllerTest.moc"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A stand-in for the terminal link library: the same exports, no sockets. A test
+// scripts its events and answers through the StandInScript below and reads back every
+// call the program made. The library is reached by name, as the program reaches the
+// real one; the script comes from its one extra export, zuvStandInScript.
+
+struct StandInEvent
+{
+    std::string ip;
+    uint16_t port = 0;
+    std::string code; // barcodes only
+};
+
+// What the stand-in knows about one connection, keyed by "ip:port".
+struct StandInSlot
+{
+    bool hasMac = true;
+    std::string mac;
+    bool hasVersion = true;
+    std::string version;
+    int probeResult = 0; // TestZuv4700NewVersion
+    std::string probeAnswer;
+    int configResult = 0; // GetConfiguration
+    std::string configAnswer;
+    int sendResult = 1; // price, not-found and configuration sends
+};
+
+struct StandInCall
+{
+    std::string name;
+    std::vector<std::string> args; // texts as passed; numbers and flags in decimal
+    int64_t atMs = 0;              // steady clock, milliseconds
+};
+
+struct StandInScript
+{
+    std::mutex lock;
+    int initResult = 1;
+    std::deque<StandInEvent> connects;
+    std::deque<StandInEvent> disconnects;
+    std::deque<StandInEvent> barcodes;
+    std::map<std::string, StandInSlot> connections;
+    std::vector<StandInCall> calls;
+
+    // Helpers for tests; each takes the lock.
+    void reset();
+    StandInSlot& slot(const std::string& ip, uint16_t port); // caller holds the lock
+    void setSlot(const std::string& ip, uint16_t port, const StandInSlot& slot);
+    void queueConnect(const std::string& ip, uint16_t port);
+    void queueDisconnect(const std::string& ip, uint16_t port);
+    void queueBarcode(const std::string& ip, uint16_t port, const std::string& code);
+    size_t pendingBarcodes();
+    std::vector<StandInCall> callsNamed(const std::string& name);
+    std::vector<std::string> callNames();
+    void record(const std::string& name, std::vector<std::string> args);
+};
+
+using StandInScriptFn = StandInScript* (*)();
