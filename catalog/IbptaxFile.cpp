@@ -3,24 +3,17 @@
 #include "ProductFile.h"
 
 #include <QTextStream>
-#include <QUrl>
 
 namespace {
 
 // Fields 0 to 6 at least: six separators.
 const int kMinSeparators = 6;
 
-QString localPathOf(const QString& path)
-{
-    const QUrl url(path);
-    return url.isLocalFile() ? url.toLocalFile() : path;
-}
-
 } // namespace
 
 IbptaxFile::IbptaxFile(const QString& path, QObject* parent) : QObject(parent)
 {
-    m_file.setFileName(localPathOf(path));
+    m_file.setFileName(ProductFile::localPath(path));
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Text)) {
         m_errorText = ProductFile::fileErrorText(m_file.error());
         return;

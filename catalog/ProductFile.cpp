@@ -14,13 +14,6 @@ const QString kPluHeader = QStringLiteral("PLUB0007");
 const int kLegadoLength = 45;
 const int kPluMinLength = 270;
 
-// A plain path is taken as it stands, so callers need not build a URL.
-QString localPathOf(const QString& path)
-{
-    const QUrl url(path);
-    return url.isLocalFile() ? url.toLocalFile() : path;
-}
-
 bool digitsOnly(const QString& text)
 {
     for (const QChar c : text) {
@@ -41,7 +34,7 @@ int columnsOf(const QString& line)
 ProductFile::ProductFile(const QString& path, bool useWorkingCopy, int format, QObject* parent)
     : QObject(parent), m_format(format), m_useWorkingCopy(useWorkingCopy)
 {
-    QString fileName = localPathOf(path);
+    QString fileName = localPath(path);
     if (m_useWorkingCopy) {
         QFile::remove(workingCopyName);
         QFile::copy(fileName, workingCopyName);
@@ -83,9 +76,9 @@ QString ProductFile::formatName(int format)
     }
 }
 
-bool ProductFile::open(const QString& localPath)
+bool ProductFile::open(const QString& fileName)
 {
-    m_file.setFileName(localPath);
+    m_file.setFileName(fileName);
     // Read-write: an export names a file that does not exist yet.
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Text)) {
         m_ok = false;
@@ -324,6 +317,12 @@ QString ProductFile::fileErrorText(int code)
     default:
         return QStringLiteral("Unknown error");
     }
+}
+
+QString ProductFile::localPath(const QString& path)
+{
+    const QUrl url(path);
+    return url.isLocalFile() ? url.toLocalFile() : path;
 }
 
 QString ProductFile::asciiOnly(const QString& text)

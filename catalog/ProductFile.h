@@ -49,6 +49,8 @@ public:
     void close();
 
     static QString fileErrorText(int code);
+    // The local file of a URL text; a plain path is taken as it stands.
+    static QString localPath(const QString& path);
 
     static QString asciiOnly(const QString& text);
     static QString padLeftZeros(const QString& text, int width);
@@ -60,7 +62,7 @@ public:
     static const QString workingCopyName;
 
 private:
-    bool open(const QString& localPath);
+    bool open(const QString& fileName);
     void detectAndValidate();
     bool detect(const QString& line);
     void validateLine(const QString& line, int lineNumber);

@@ -1,0 +1,496 @@
+#include "CatalogFixture.h"
+#include "Database.h"
+#include "TestMain.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThreadPool>
+#include <QUrl>
+#include <QVariant>
+#include <QtConcurrent>
+
+#include <sqlite3.h>
+
+using namespace catalogtest;
+
+namespace {
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+QString urlOf(const QString& name)
+{
+    return QUrl::fromLocalFile(name).toString();
+}
+
+QByteArray csvLines(int count, int firstCode = 1)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        out += QByteArray::number(firstCode + i) + ";Produto " + QByteArray::number(i) +
+               ";12,50;10,00;1,50;1006;0\n";
+    }
+    return out;
+}
+
+// codigo, descricao, varejo, atacado, pesoqtd, ncm, origem of every product, by code.
+QList<QStringList> storedProducts()
+{
+    QSqlQuery query(Database::getConnection());
+    query.exec("SELECT codigo, descricao, preco_varejo, preco_atacado, pesoqtd, ncm, origem "
+               "FROM produto ORDER BY id");
+    QList<QStringList> out;
+    while (query.next()) {
+        QStringList row;
+        for (int column = 0; column < 7; ++column) {
+            row << query.value(column).toString();
+        }
+        out << row;
+    }
+    return out;
+}
+
+QList<QStringList> storedRates()
+{
+    QSqlQuery query(Database::getConnection());
+    query.exec("SELECT codigo, aliqnac, aliqimp FROM ibptax ORDER BY id");
+    QList<QStringList> out;
+    while (query.next()) {
+        out << QStringList{query.value(0).toString(), query.value(1).toString(),
+                           query.value(2).toString()};
+    }
+    return out;
+}
+
+void execOrFail(const QString& statement)
+{
+    QSqlQuery query(Database::getConnection());
+    QVERIFY2(query.exec(statement), qPrintable(statement));
+}
+
+int onCommit(void* counter)
+{
+    static_cast<QAtomicInt*>(counter)->ref();
+    return 0;
+}
+
+} // namespace
+
+class DatabaseImportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commitsEvery2500Lines_data();
+    void commitsEvery2500Lines();
+    void duplicateCodeInOneFileUpdates();
+    void existingProductIsUpdated();
+    void importsEveryFormat_data();
+    void importsEveryFormat();
+    void listsTwentyErrorLines();
+    void emptyFileIsInvalidFormat();
+    void uniqueFailureRollsBackOpenBatchOnly_data();
+    void uniqueFailureRollsBackOpenBatchOnly();
+    void otherExecutionFailure();
+
+    void ibptaxReplacesTableWithProgress();
+    void ibptaxFailingLineKeepsOldTable();
+    void ibptaxInvalidFileTouchesNothing();
+
+    void exportWritesCsvAndLegacy_data();
+    void exportWritesCsvAndLegacy();
+    void exportWithoutProducts();
+    void exportThenImportGivesSameProducts();
+
+private:
+    void waitForJob();
+    void runImport(const QString& name);
+    void runIbptax(const QString& name);
+    void countCommitsOnPoolThread();
+
+    Database* db = nullptr;
+    LogCapture* log = nullptr;
+    QSignalSpy* finished = nullptr;
+    QSignalSpy* errors = nullptr;
+    QSignalSpy* progress = nullptr;
+    QAtomicInt commits;
+};
+
+void DatabaseImportTest::init()
+{
+    // Pool threads keep their connection to the previous folder's file: let them go.
+    QThreadPool::globalInstance()->waitForDone();
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    db = new Database;
+    freshCatalogue(*db);
+    log = new LogCapture;
+    finished = new QSignalSpy(db, &Database::importFinished);
+    errors = new QSignalSpy(db, &Database::importError);
+    progress = new QSignalSpy(db, &Database::updateProgress);
+    commits = 0;
+}
+
+void DatabaseImportTest::cleanup()
+{
+    waitForJob();
+    delete progress;
+    delete errors;
+    delete finished;
+    delete log;
+    delete db;
+    QThreadPool::globalInstance()->waitForDone();
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+
+// Polls: waiting on the future could run a job that has not started yet on this thread.
+void DatabaseImportTest::waitForJob()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(db->importFuture.isFinished(), 60000);
+}
+
+void DatabaseImportTest::runImport(const QString& name)
+{
+    QSignalSpy started(db, &Database::importStarted);
+    db->importProducts(urlOf(name));
+    QCOMPARE(started.count(), 1);
+    waitForJob();
+}
+
+void DatabaseImportTest::runIbptax(const QString& name)
+{
+    QSignalSpy started(db, &Database::importStarted);
+    db->importIbptax(urlOf(name));
+    QCOMPARE(started.count(), 1);
+    waitForJob();
+}
+
+// Counts the commits of the one pool thread's connection, which the next job uses too.
+void DatabaseImportTest::countCommitsOnPoolThread()
+{
+    QAtomicInt* counter = &commits;
+    const QFuture<void> hooked = QtConcurrent::run([counter] {
+        const QVariant handle = Database::getConnection().driver()->handle();
+        sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_commit_hook(connection, onCommit, counter);
+    });
+    QTRY_VERIFY(hooked.isFinished());
+}
+
+void DatabaseImportTest::commitsEvery2500Lines_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("transactions");
+    QTest::addRow("one line") << 1 << 1;
+    QTest::addRow("2500 lines") << 2500 << 1;
+    QTest::addRow("2501 lines") << 2501 << 2;
+    QTest::addRow("5000 lines") << 5000 << 2;
+}
+
+void DatabaseImportTest::commitsEvery2500Lines()
+{
+    QFETCH(int, lines);
+    writeFile("produtos.csv", csvLines(lines));
+    countCommitsOnPoolThread();
+    runImport("produtos.csv");
+
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QTEST(int(commits), "transactions");
+    QCOMPARE(rowCount("produto"), lines);
+    QCOMPARE(progress->count(), lines);
+    QCOMPARE(progress->first().at(0).toInt(), 100 / lines);
+    QCOMPARE(progress->last().at(0).toInt(), 100);
+    QVERIFY(log->messages("INFO").contains("Formato: CSV"));
+    QVERIFY(log->messages("INFO").contains(QStringLiteral("Inserindo %1 items...").arg(lines)));
+    QVERIFY(log->messages("INFO").contains("Insercao de dados concluida"));
+    QVERIFY(!QFile::exists("temp"));
+}
+
+void DatabaseImportTest::duplicateCodeInOneFileUpdates()
+{
+    writeFile("produtos.csv", "77;Arroz;12,50;10,00;0;1006;0\n"
+                              "77;Arroz integral;13,90;0;0;1006;1\n");
+    runImport("produtos.csv");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(storedProducts(),
+             (QList<QStringList>{{"77", "Arroz integral", "1390", "0", "0", "1006", "1"}}));
+    QCOMPARE(progress->count(), 2);
+}
+
+void DatabaseImportTest::existingProductIsUpdated()
+{
+    const int id = addRow("55", "Velho", 100);
+    writeFile("produtos.csv", "55;Novo;2,00;1,00;0,50;0;0\n");
+    runImport("produtos.csv");
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(storedProducts(), (QList<QStringList>{{"55", "Novo", "200", "100", "50", "0", "0"}}));
+    QSqlQuery query(Database::getConnection());
+    query.exec("SELECT id FROM produto");
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), id);
+}
+
+void DatabaseImportTest::importsEveryFormat_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("product");
+
+    QTest::addRow("csv prices") << QByteArray("1;Arroz;12,50;12.5;0;1006;0\n")
+                                << QStringList{"1", "Arroz", "1250", "0", "0", "1006", "0"};
+    QTest::addRow("csv quotes become blanks")
+        << QByteArray("2;Copo 'grande' \"azul\";1,00;0;0;0;0\n")
+        << QStringList{"2", "Copo  grande   azul ", "100", "0", "0", "0", "0"};
+    QTest::addRow("generico") << QByteArray("3;Sal;3,99\n")
+                              << QStringList{"3", "Sal", "399", "0", "0", "0", "0"};
+    QTest::addRow("csv sem peso") << QByteArray("4;Oleo;8,49;7,99;1507;1\n")
+                                  << QStringList{"4", "Oleo", "849", "799", "0", "1507", "1"};
+    QTest::addRow("legado") << QByteArray("0000000001234Arroz tipo 1        000000001250\n")
+                            << QStringList{"1234", "Arroz tipo 1", "1250", "0", "0", "0", "0"};
+    QByteArray plu(270, ' ');
+    plu.replace(0, 7, "0000001");
+    plu.replace(7, 13, "0000000004321");
+    plu.replace(20, 6, "FEIJAO");
+    plu.replace(60, 10, "0000000899");
+    plu.replace(217, 8, "07133319");
+    plu.replace(225, 2, "02");
+    QTest::addRow("plu with header")
+        << QByteArray("PLUB0007\n") + plu + "\n"
+        << QStringList{"4321", "FEIJAO", "899", "0", "0", "7133319", "2"};
+}
+
+void DatabaseImportTest::importsEveryFormat()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, product);
+    writeFile("produtos.txt", content);
+    runImport("produtos.txt");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(storedProducts(), QList<QStringList>{product});
+}
+
+void DatabaseImportTest::listsTwentyErrorLines()
+{
+    QByteArray content;
+    for (int i = 0; i < 30; ++i) {
+        content += "00000000A1234Arroz tipo 1        000000001250\n";
+    }
+    writeFile("produtos.txt", content);
+    runImport("produtos.txt");
+
+    QCOMPARE(finished->count(), 0);
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(errors->first().at(0).toString(),
+             QStringLiteral("Erro na importação do arquivo.30 linha(s) com erro,<br></br>verifique "
+                            "a quantidade de colunas."));
+    QStringList expected;
+    for (int i = 0; i < 20; ++i) {
+        expected << QStringLiteral("Erro linha %1").arg(i);
+    }
+    QStringList listed;
+    for (const QString& line : log->all()) {
+        if (line.startsWith("Erro linha ")) {
+            listed << line;
+        }
+    }
+    QCOMPARE(listed, expected);
+    QCOMPARE(log->count("INFO", "Existem mais 10 linhas com erro"), 1);
+    QCOMPARE(log->count("ERROR", "Erro na abertura do arquivo para importacao"), 1);
+    QCOMPARE(log->count("ERROR", QStringLiteral("Erro: Formato de dados inválido")), 1);
+    QCOMPARE(rowCount("produto"), 0);
+}
+
+void DatabaseImportTest::emptyFileIsInvalidFormat()
+{
+    writeFile("vazio.csv", QByteArray());
+    runImport("vazio.csv");
+    QCOMPARE(finished->count(), 0);
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(errors->first().at(0).toString(), QStringLiteral("Formato inválido"));
+    QCOMPARE(log->count("ERROR", QStringLiteral("Formato inválido")), 1);
+    QCOMPARE(rowCount("produto"), 0);
+}
+
+void DatabaseImportTest::uniqueFailureRollsBackOpenBatchOnly_data()
+{
+    QTest::addColumn<int>("storedBefore");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("rowsKept");
+    QTest::addRow("in the first batch") << 40 << 60 << 0;
+    QTest::addRow("in the second batch") << 2540 << 2560 << 2500;
+}
+
+void DatabaseImportTest::uniqueFailureRollsBackOpenBatchOnly()
+{
+    QFETCH(int, storedBefore);
+    QFETCH(int, lines);
+    // The driver's text for a duplicate code, raised once the table holds storedBefore rows.
+    execOrFail(QStringLiteral("CREATE TRIGGER duplicado BEFORE INSERT ON produto "
+                              "WHEN (SELECT COUNT(*) FROM produto) >= %1 "
+                              "BEGIN SELECT RAISE(ABORT, 'UNIQUE constraint failed: "
+                              "produto.codigo'); END")
+                   .arg(storedBefore));
+    writeFile("produtos.csv", csvLines(lines));
+    runImport("produtos.csv");
+
+    QCOMPARE(finished->count(), 0);
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(errors->first().at(0).toString(),
+             QStringLiteral("Erro execução na linha %1, apague ou corrija").arg(storedBefore));
+    QCOMPARE(log->count("INFO", QStringLiteral("Código duplicado")), 1);
+    QTEST(rowCount("produto"), "rowsKept");
+    QCOMPARE(progress->count(), storedBefore);
+
+    // The connection is left without an open transaction: the next import works.
+    execOrFail("DROP TRIGGER duplicado");
+    errors->clear();
+    runImport("produtos.csv");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(rowCount("produto"), lines);
+}
+
+void DatabaseImportTest::otherExecutionFailure()
+{
+    execOrFail("CREATE TRIGGER recusa BEFORE INSERT ON produto "
+               "BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+    writeFile("produtos.csv", csvLines(3));
+    runImport("produtos.csv");
+    QCOMPARE(errors->count(), 1);
+    QVERIFY(errors->first().at(0).toString().startsWith(
+        QStringLiteral("Erro na importação, execucao: recusado")));
+    QCOMPARE(log->count("INFO", QStringLiteral("Código duplicado")), 0);
+    QCOMPARE(finished->count(), 0);
+}
+
+void DatabaseImportTest::ibptaxReplacesTableWithProgress()
+{
+    addIbptax(1, 1.0, 2.0);
+    writeFile("ibptax.csv", "codigo;ex;tipo;descricao;nacional;importado;estadual\n"
+                            "1006;;0;Arroz;13.45;15.4;0\n"
+                            "2201;;0;Agua;7;9.5;0\n");
+    runIbptax("ibptax.csv");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QList<int> reports;
+    for (const QList<QVariant>& args : qAsConst(*progress)) {
+        reports << args.at(0).toInt();
+    }
+    QCOMPARE(reports, (QList<int>{33, 66, 100}));
+    QCOMPARE(storedRates(), (QList<QStringList>{{"1006", "13.45", "15.4"}, {"2201", "7", "9.5"}}));
+}
+
+void DatabaseImportTest::ibptaxFailingLineKeepsOldTable()
+{
+    addIbptax(1006, 10.0, 20.0);
+    execOrFail("CREATE TRIGGER recusa BEFORE INSERT ON ibptax WHEN NEW.codigo = 9999 "
+               "BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+    writeFile("ibptax.csv", "codigo;ex;tipo;descricao;nacional;importado;estadual\n"
+                            "2201;;0;Agua;7;9.5;0\n"
+                            "9999;;0;Falha;1;1;0\n"
+                            "3301;;0;Perfume;12;18;0\n");
+    runIbptax("ibptax.csv");
+    QCOMPARE(finished->count(), 0);
+    QCOMPARE(errors->count(), 1);
+    QVERIFY(errors->first().at(0).toString().startsWith(QStringLiteral("recusado")));
+    QCOMPARE(storedRates(), (QList<QStringList>{{"1006", "10", "20"}}));
+
+    // Nothing was left open: the next import replaces the table.
+    execOrFail("DROP TRIGGER recusa");
+    runIbptax("ibptax.csv");
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(storedRates().size(), 3);
+}
+
+void DatabaseImportTest::ibptaxInvalidFileTouchesNothing()
+{
+    addIbptax(1006, 10.0, 20.0);
+    writeFile("ibptax.csv", "codigo;ex;tipo;descricao;nacional;importado;estadual\n"
+                            "2201;;0;Agua;7;9.5\n");
+    runIbptax("ibptax.csv");
+    QCOMPARE(finished->count(), 0);
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(errors->first().at(0).toString(),
+             QStringLiteral("Erro na abertura do arquivo para importacao"));
+    QCOMPARE(log->count("ERROR", "Erro: Erro no arquivo"), 1);
+    QCOMPARE(log->count("INFO", "Erro linha 2"), 1);
+    QCOMPARE(storedRates().size(), 1);
+}
+
+void DatabaseImportTest::exportWritesCsvAndLegacy_data()
+{
+    QTest::addColumn<int>("formato");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("formatLine");
+    QTest::addRow("csv") << 0
+                         << QByteArray("1234;Arroz tipo 1;1250;1000;150;1006;0\n"
+                                       "7;Sal grosso;399;0;0;0;1\n")
+                         << "Formato: CSV";
+    QTest::addRow("legado") << 1
+                            << QByteArray("0000000001234Arroz tipo 1        000000001250\n"
+                                          "0000000000007Sal grosso          000000000399\n")
+                            << "Formato: Legado";
+}
+
+void DatabaseImportTest::exportWritesCsvAndLegacy()
+{
+    QFETCH(int, formato);
+    addRow("1234", "Arroz tipo 1", 1250, 1000, 150, 1006, 0);
+    addRow("7", "  Sal   grosso ", 399, 0, 0, 0, 1);
+    writeFile("saida.txt", "conteudo antigo que deve sumir\n");
+    db->exportProducts(urlOf("saida.txt"), formato);
+    QTEST(readFile("saida.txt"), "content");
+    QFETCH(QString, formatLine);
+    QCOMPARE(log->count("INFO", formatLine), 1);
+    QCOMPARE(log->count("INFO", "Gravacao do arquivo finalizada."), 1);
+}
+
+void DatabaseImportTest::exportWithoutProducts()
+{
+    db->exportProducts(urlOf("saida.csv"), 0);
+    QVERIFY(QFile::exists("saida.csv"));
+    QCOMPARE(readFile("saida.csv"), QByteArray());
+    QCOMPARE(log->count("INFO", "Consulta nao encontrou nenhum resultado"), 1);
+}
+
+void DatabaseImportTest::exportThenImportGivesSameProducts()
+{
+    addRow("1234", "Arroz tipo 1", 1250, 1000, 150, 1006, 0);
+    addRow("0042", "Feijao", 899, 850, 0, 713, 2);
+    const QList<QStringList> before = storedProducts();
+    db->exportProducts(urlOf("produtos.csv"), 0);
+    execOrFail("DELETE FROM produto");
+    runImport("produtos.csv");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(storedProducts(), before);
+
+    // Legado keeps code and retail price only; leading zeros of the code go.
+    db->exportProducts(urlOf("produtos.txt"), 1);
+    execOrFail("DELETE FROM produto");
+    runImport("produtos.txt");
+    QCOMPARE(storedProducts(),
+             (QList<QStringList>{{"1234", "Arroz tipo 1", "1250", "0", "0", "0", "0"},
+                                 {"42", "Feijao", "899", "0", "0", "0", "0"}}));
+}
+
+ZUV_TEST_MAIN(DatabaseImportTest)
+#include "DatabaseImportTest.moc"
