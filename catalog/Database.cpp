@@ -152,6 +152,13 @@ void bindTerminal(QSqlQuery& query, const Terminal* terminal)
     query.bindValue(QStringLiteral(":is_desconectado"), terminal->desconectado);
 }
 
+// Records made on another thread than their would-be parent's cannot join it (Qt refuses);
+// the caller, which owns them anyway, deletes them.
+QObject* ownerOnThisThread(QObject* wanted)
+{
+    return wanted && wanted->thread() == QThread::currentThread() ? wanted : nullptr;
+}
+
 // At most this many ids go into one bulk-delete statement (SQLite caps bound values).
 constexpr int deleteChunk = 500;
 
@@ -240,7 +247,7 @@ QList<Produto*> Database::getProducts()
     } else {
         logInfo(QStringLiteral("Consulta de produtos OK"));
         while (query.next()) {
-            auto* prod = new Produto(parent());
+            auto* prod = new Produto(ownerOnThisThread(parent()));
             prod->codigo = query.value(0).toString();
             prod->descricao = query.value(1).toString();
             prod->varejo = formatMoney(query.value(2).toLongLong());
@@ -581,7 +588,7 @@ QList<Terminal*> Database::getTerminais()
         return list;
     }
     while (query.next()) {
-        auto* terminal = new Terminal(this);
+        auto* terminal = new Terminal(ownerOnThisThread(this));
         terminal->mac = query.value(0).toString();
         terminal->ip = query.value(1).toString();
         terminal->port = query.value(2).toString();
@@ -838,7 +845,7 @@ Produto* Database::getProduct(QString codigo)
         return nullptr;
     }
     logInfo(QStringLiteral("Busca de produto OK:"));
-    auto* prod = new Produto(parent());
+    auto* prod = new Produto(ownerOnThisThread(parent()));
     prod->codigo = query.value(0).toString();
     prod->descricao = terminalDescription(query.value(1).toString());
     prod->id = query.value(7).toInt();
@@ -888,7 +895,7 @@ Produto* Database::getProductById(int id)
         return nullptr;
     }
     logInfo(QStringLiteral("Busca de produto OK:"));
-    auto* prod = new Produto(this);
+    auto* prod = new Produto(ownerOnThisThread(this));
     prod->id = query.value(7).toInt();
     prod->codigo = query.value(0).toString();
     prod->descricao = query.value(1).toString();

@@ -129,7 +129,9 @@ void addIbptax(int codigo, double aliqnac, double aliqimp)
 int rowCount(const QString& table)
 {
     QSqlQuery query(Database::getConnection());
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) || !query.next())
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(quoted)) || !query.next())
         return -1;
     return query.value(0).toInt();
 }
