@@ -1,10 +1,13 @@
 #include "Log.h"
 #include "TerminalLinkApi.h"
+#include "TerminationSignal.h"
+#include "ZuvController.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QLibrary>
+#include <QWidget>
 
 int main(int argc, char* argv[])
 {
@@ -32,7 +35,27 @@ int main(int argc, char* argv[])
     Log::instance()->setDestination(logDir->filePath(QStringLiteral("log.txt")));
     Log::instance()->info(QStringLiteral("Iniciando programa..."));
 
-    const int code = app->exec();
+    int code = 0;
+    {
+        // Stand-ins for the hub (which holds the controller) and the main window.
+        ZuvController zuvController;
+        QWidget window;
+        TerminationSignal termination;
+        QObject::connect(&termination, &TerminationSignal::requested, app, [&] {
+            zuvController.quit();
+            app->quit();
+        });
+
+        Log::instance()->info(QStringLiteral("Inicializando servidor ZUV..."));
+        if (zuvController.init(window.winId())) {
+            Log::instance()->info(QStringLiteral("Servidor de ZUV iniciado com sucesso"));
+            zuvController.start();
+        } else {
+            Log::instance()->error(QStringLiteral("Erro na inicializacao do servidor de ZUV"));
+        }
+        window.show();
+        code = app->exec();
+    }
 
     delete logDir;
     delete library; // stays loaded: QLibrary does not unload on destruction
