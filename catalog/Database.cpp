@@ -159,6 +159,18 @@ QObject* ownerOnThisThread(QObject* wanted)
     return wanted && wanted->thread() == QThread::currentThread() ? wanted : nullptr;
 }
 
+// Terminal statements report a failed preparation through the run that follows, with the
+// preparation's text, which names the cause (the run's own text only says there is no query).
+QString preparedOrError(QSqlQuery& query, const QString& statement)
+{
+    return query.prepare(statement) ? QString() : query.lastError().text();
+}
+
+QString failureText(const QSqlQuery& query, const QString& prepareError)
+{
+    return prepareError.isEmpty() ? query.lastError().text() : prepareError;
+}
+
 // At most this many ids go into one bulk-delete statement (SQLite caps bound values).
 constexpr int deleteChunk = 500;
 
@@ -578,13 +590,15 @@ bool Database::deleteProducts(QList<int> idList)
 QList<Terminal*> Database::getTerminais()
 {
     QSqlQuery query(getConnection());
-    query.prepare(QStringLiteral(
-        "SELECT mac, ip, port, versao, versao_firmware, ultima_consulta, "
-        "ultimo_codigo_consultado, ultima_conexao, ultima_desconexao, is_desconectado FROM "
-        "terminal"));
+    const QString prepareError = preparedOrError(
+        query,
+        QStringLiteral(
+            "SELECT mac, ip, port, versao, versao_firmware, ultima_consulta, "
+            "ultimo_codigo_consultado, ultima_conexao, ultima_desconexao, is_desconectado FROM "
+            "terminal"));
     QList<Terminal*> list;
     if (!query.exec()) {
-        reportTerminalFailure(QStringLiteral("getTerminais"), query.lastError().text());
+        reportTerminalFailure(QStringLiteral("getTerminais"), failureText(query, prepareError));
         return list;
     }
     while (query.next()) {
@@ -616,10 +630,10 @@ bool Database::updateTerminal(const Terminal* terminal)
     if (macUnread(terminal))
         statement += QStringLiteral(" AND ip = :ip");
     QSqlQuery query(getConnection());
-    query.prepare(statement);
+    const QString prepareError = preparedOrError(query, statement);
     bindTerminal(query, terminal);
     if (!query.exec()) {
-        reportTerminalFailure(QStringLiteral("updateTerminal"), query.lastError().text());
+        reportTerminalFailure(QStringLiteral("updateTerminal"), failureText(query, prepareError));
         return false;
     }
     return true;
@@ -630,14 +644,16 @@ bool Database::insertTerminal(const Terminal* terminal)
     if (!terminal)
         return false;
     QSqlQuery query(getConnection());
-    query.prepare(QStringLiteral(
-        "INSERT INTO terminal (mac, ip, port, versao, versao_firmware, ultima_consulta, "
-        "ultimo_codigo_consultado, ultima_conexao, ultima_desconexao, is_desconectado) values "
-        "(:mac, :ip, :port, :versao, :versao_firmware, :ultima_consulta, "
-        ":ultimo_codigo_consultado, :ultima_conexao, :ultima_desconexao, :is_desconectado)"));
+    const QString prepareError = preparedOrError(
+        query,
+        QStringLiteral(
+            "INSERT INTO terminal (mac, ip, port, versao, versao_firmware, ultima_consulta, "
+            "ultimo_codigo_consultado, ultima_conexao, ultima_desconexao, is_desconectado) values "
+            "(:mac, :ip, :port, :versao, :versao_firmware, :ultima_consulta, "
+            ":ultimo_codigo_consultado, :ultima_conexao, :ultima_desconexao, :is_desconectado)"));
     bindTerminal(query, terminal);
     if (!query.exec()) {
-        reportTerminalFailure(QStringLiteral("insertTerminal"), query.lastError().text());
+        reportTerminalFailure(QStringLiteral("insertTerminal"), failureText(query, prepareError));
         return false;
     }
     return true;
@@ -649,13 +665,14 @@ bool Database::deleteTerminal(const Terminal* terminal)
         return false;
     const bool byIp = macUnread(terminal);
     QSqlQuery query(getConnection());
-    query.prepare(byIp ? QStringLiteral("DELETE FROM terminal WHERE mac = :mac AND ip = :ip")
-                       : QStringLiteral("DELETE FROM terminal WHERE mac = :mac"));
+    const QString prepareError = preparedOrError(
+        query, byIp ? QStringLiteral("DELETE FROM terminal WHERE mac = :mac AND ip = :ip")
+                    : QStringLiteral("DELETE FROM terminal WHERE mac = :mac"));
     query.bindValue(QStringLiteral(":mac"), terminal->mac);
     if (byIp)
         query.bindValue(QStringLiteral(":ip"), terminal->ip);
     if (!query.exec()) {
-        reportTerminalFailure(QStringLiteral("deleteTerminal"), query.lastError().text());
+        reportTerminalFailure(QStringLiteral("deleteTerminal"), failureText(query, prepareError));
         return false;
     }
     return true;
@@ -666,10 +683,12 @@ bool Database::deleteTerminalByIp(QString ip)
     if (ip.isEmpty())
         return false;
     QSqlQuery query(getConnection());
-    query.prepare(QStringLiteral("DELETE FROM terminal WHERE ip = :ip"));
+    const QString prepareError =
+        preparedOrError(query, QStringLiteral("DELETE FROM terminal WHERE ip = :ip"));
     query.bindValue(QStringLiteral(":ip"), ip);
     if (!query.exec()) {
-        reportTerminalFailure(QStringLiteral("deleteTerminalByIp"), query.lastError().text());
+        reportTerminalFailure(QStringLiteral("deleteTerminalByIp"),
+                              failureText(query, prepareError));
         return false;
     }
     return true;

@@ -1,0 +1,230 @@
+#include "CatalogFixture.h"
+#include "Database.h"
+#include "Produto.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtConcurrent>
+#include <QtTest>
+
+using catalogtest::LogCapture;
+
+// Opening the catalogue, per-thread connections and the import jobs' transactions.
+class DatabaseConnectionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void initDbCreatesTheFileAndTables();
+    void initDbTwiceKeepsData();
+    void initDbNeverLogsThePassword();
+    void initDbReportsAMissingTable();
+    void oneThreadOneConnection();
+    void twoThreadsTwoConnections();
+    void connectionGoesWithItsThread();
+    void beginImmediateTakesAFreeLock();
+    void beginImmediateGivesUpAfterFourAttempts();
+    void failedCommitIsReported();
+    void lastErrorSurvivesConcurrentUse();
+};
+
+void DatabaseConnectionTest::init()
+{
+    zuvtest::freshCurrentDir();
+}
+
+void DatabaseConnectionTest::initDbCreatesTheFileAndTables()
+{
+    Database db;
+    LogCapture log;
+    QSignalSpy ok(&db, &Database::ok);
+    QSignalSpy error(&db, &Database::error);
+    QVERIFY(db.initDb());
+    QVERIFY(QFileInfo::exists(QDir::current().filePath("zuv5000.db")));
+    QCOMPARE(ok.count(), 1);
+    QCOMPARE(error.count(), 0);
+    for (const char* line :
+         {"... tabela de produto OK", "... tabela de ibptax OK", "... tabela de terminal OK"})
+        QCOMPARE(log.count("INFO", line), 1);
+    const QStringList tables = Database::getConnection().tables();
+    for (const char* table : {"produto", "ibptax", "terminal"})
+        QVERIFY2(tables.contains(table), table);
+}
+
+void DatabaseConnectionTest::initDbTwiceKeepsData()
+{
+    Database first;
+    QVERIFY(first.initDb());
+    catalogtest::addRow("789", "Arroz", 1000);
+    Database second;
+    QVERIFY(second.initDb());
+    QCOMPARE(catalogtest::rowCount("produto"), 1);
+}
+
+void DatabaseConnectionTest::initDbNeverLogsThePassword()
+{
+    Database db;
+    LogCapture log;
+    QVERIFY(db.initDb("SQLITE", "host", "user", "s3cr3t-pass", "zuv5000.db"));
+    QVERIFY(log.all().contains("Username: user"));
+    for (const QString& line : log.all())
+        QVERIFY2(!line.contains("s3cr3t-pass"), qPrintable(line));
+}
+
+// A file whose product table was renamed by hand cannot pass the table check.
+void DatabaseConnectionTest::initDbReportsAMissingTable()
+{
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        raw.setDatabaseName("zuv5000.db");
+        QVERIFY(raw.open());
+        QSqlQuery query(raw);
+        QVERIFY(query.exec("CREATE VIEW ibptax AS SELECT 1 AS codigo"));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("raw");
+    Database db;
+    LogCapture log;
+    QSignalSpy error(&db, &Database::error);
+    QVERIFY(!db.initDb());
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(log.count("ERROR", "... tabela de ibptax ausente"), 1);
+    QCOMPARE(log.count("INFO", "... tabela de terminal OK"), 0);
+}
+
+void DatabaseConnectionTest::oneThreadOneConnection()
+{
+    const QString name = Database::getConnection().connectionName();
+    QCOMPARE(Database::getConnection().connectionName(), name);
+    QVERIFY(Database::getConnection().isOpen());
+    // A base-36 text of an unsigned 32-bit number.
+    QVERIFY(QRegularExpression("\\A[0-9a-z]{1,7}\\z").match(name).hasMatch());
+    QVERIFY(!name.startsWith('0') || name == "0");
+}
+
+void DatabaseConnectionTest::twoThreadsTwoConnections()
+{
+    QString first;
+    QString second;
+    QThread* a = QThread::create([&] { first = Database::getConnection().connectionName(); });
+    QThread* b = QThread::create([&] { second = Database::getConnection().connectionName(); });
+    a->start();
+    b->start();
+    QVERIFY(a->wait(10000));
+    QVERIFY(b->wait(10000));
+    delete a;
+    delete b;
+    QVERIFY(!first.isEmpty());
+    QVERIFY(!second.isEmpty());
+    QVERIFY(first != second);
+    QVERIFY(first != Database::getConnection().connectionName());
+}
+
+void DatabaseConnectionTest::connectionGoesWithItsThread()
+{
+    QString name;
+    bool registeredWhileRunning = false;
+    QThread* thread = QThread::create([&] {
+        name = Database::getConnection().connectionName();
+        registeredWhileRunning = QSqlDatabase::contains(name);
+    });
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    delete thread;
+    QVERIFY(registeredWhileRunning);
+    QVERIFY(!QSqlDatabase::contains(name));
+}
+
+void DatabaseConnectionTest::beginImmediateTakesAFreeLock()
+{
+    Database db;
+    QVERIFY(db.initDb());
+    LogCapture log;
+    QSqlDatabase conn = Database::getConnection();
+    Database::beginImmediate(conn);
+    QVERIFY(log.messages("ERROR").isEmpty());
+    QSqlQuery query(conn);
+    // Inside a transaction, a second BEGIN fails.
+    QVERIFY(!query.exec("BEGIN"));
+    QVERIFY(query.exec("ROLLBACK"));
+}
+
+void DatabaseConnectionTest::beginImmediateGivesUpAfterFourAttempts()
+{
+    Database db;
+    QVERIFY(db.initDb());
+    QSqlQuery writer(Database::getConnection());
+    QVERIFY(writer.exec("BEGIN IMMEDIATE TRANSACTION;"));
+
+    QString blockedLog;
+    qint64 elapsed = 0;
+    int errorLines = 0;
+    QThread* thread = QThread::create([&] {
+        // Its own connection, without a busy wait, so each attempt fails at once.
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "blocked");
+        other.setDatabaseName("zuv5000.db");
+        other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        other.open();
+        LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        Database::beginImmediate(other);
+        elapsed = timer.elapsed();
+        errorLines = log.messages("ERROR").size();
+        blockedLog = log.messages("ERROR").value(0);
+        other.close();
+    });
+    thread->start();
+    QVERIFY(thread->wait(30000));
+    delete thread;
+    QSqlDatabase::removeDatabase("blocked");
+    QVERIFY(writer.exec("ROLLBACK"));
+
+    QCOMPARE(errorLines, 3);
+    QVERIFY2(blockedLog.contains("locked"), qPrintable(blockedLog));
+    QVERIFY2(elapsed >= 1450, qPrintable(QString::number(elapsed)));
+}
+
+void DatabaseConnectionTest::failedCommitIsReported()
+{
+    Database db;
+    QVERIFY(db.initDb());
+    LogCapture log;
+    QSignalSpy importError(&db, &Database::importError);
+    db.commitTransaction(Database::getConnection()); // no transaction is open
+    QCOMPARE(importError.count(), 1);
+    const QString text = importError.at(0).at(0).toString();
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(log.messages("ERROR"), QStringList{text});
+}
+
+// Failing and succeeding statements on several threads leave one of their texts whole.
+void DatabaseConnectionTest::lastErrorSurvivesConcurrentUse()
+{
+    Database db;
+    QVERIFY(db.initDb());
+    const int id = catalogtest::addRow("123", "Feijao", 800);
+    QList<QFuture<void>> jobs;
+    for (int t = 0; t < 4; ++t) {
+        jobs << QtConcurrent::run([&db, id] {
+            for (int i = 0; i < 200; ++i) {
+                delete db.getProductById(id);
+                delete db.getProductById(-1);
+            }
+        });
+    }
+    for (auto& job : jobs)
+        job.waitForFinished();
+    const QString last = db.lastError();
+    QVERIFY(last.isEmpty() || last == "0 results");
+}
+
+ZUV_TEST_MAIN(DatabaseConnectionTest)
+#include "DatabaseConnectionTest.moc"
