@@ -1,32 +1,122 @@
 #include "DbController.h"
 
+#include "Config.h"
 #include "Database.h"
+#include "Log.h"
+#include "Produto.h"
 #include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
+#include <QtConcurrent>
+
+#include <limits>
+
+namespace {
+
+const int kMinuteMs = 60000;
+const QString kImportRunning = QStringLiteral("Existe outra importação em andamento");
+
+void logInfo(const QString& text)
+{
+    Log::instance()->info(text);
+}
+
+void logError(const QString& text)
+{
+    Log::instance()->error(text);
+}
+
+QString sistema(const char* key)
+{
+    return Config::instance()->sistema(QLatin1String(key));
+}
+
+// Base 10, 0 for anything that is not a number.
+int toInt(const QString& text)
+{
+    return text.toInt(nullptr, 10);
+}
+
+} // namespace
 
 DbController::DbController(QObject* parent, bool automaticImport)
     : QObject(parent), database(new Database(this)), productModel(new ProdutoModel(this)),
-      proxyModel(new ProdutoSortFilterProxyModel), autoImportTimer(new QTimer(this)),
-      automaticImport(automaticImport)
+      proxyModel(new ProdutoSortFilterProxyModel), automaticImport(automaticImport)
 {
+    proxyModel->setSourceModel(productModel);
+    connectSignals();
+
+    autoImportTimer = new QTimer(this);
+    connect(autoImportTimer, &QTimer::timeout, this, &DbController::autoLoadData);
+
+    dbOk = database->initDb();
+    if (dbOk) {
+        logInfo(QStringLiteral("Inicializacao do banco de dados bem sucedida"));
+    } else {
+        logError(QStringLiteral("Falha na inicializacao do banco de dados"));
+    }
+
+    if (automaticImport && sistema("importacao_automatica") == QLatin1String("1")) {
+        enableAutoImport(true);
+        autoLoadData();
+        emit importStarted();
+    } else {
+        enableAutoImport(false);
+        loadData();
+    }
 }
 
 DbController::~DbController()
 {
+    autoImportTimer->stop();
+    // A job still running uses the Database and the model: wait for it. Its signals need
+    // no receiver any more, and none may reach this half-destroyed object.
+    disconnect(database, nullptr, this, nullptr);
+    disconnect(productModel, nullptr, this, nullptr);
+    disconnect(&deleteWatcher, nullptr, this, nullptr);
+    database->importFuture.waitForFinished();
+    deleteFuture.waitForFinished();
+
     delete proxyModel;
+    delete productModel;
+    delete database;
+}
+
+void DbController::connectSignals()
+{
+    connect(database, &Database::importStarted, this, &DbController::importStarted);
+    connect(database, &Database::importFinished, this, &DbController::importFinished);
+    connect(database, &Database::importFinished, this, &DbController::loadData);
+    connect(database, &Database::updateProgress, this, &DbController::updateProgress);
+    connect(database, &Database::importError, this, &DbController::importError);
+    connect(database, &Database::produtosChanged, this, &DbController::produtosChanged);
+    connect(database, &Database::importFinished, this, &DbController::apagarArquivo);
+    connect(database, &Database::importError, this, &DbController::setDisableIsLoad);
+    connect(&deleteWatcher, &QFutureWatcher<void>::finished, this,
+            &DbController::deleteProductsFinished);
+    connect(productModel, &ProdutoModel::updateProgress, this, &DbController::updateProgress);
 }
 
 ProdutoSortFilterProxyModel* DbController::getProxyModel()
 {
-    proxyModel->setSourceModel(productModel);
+    if (proxyModel->sourceModel() != productModel) {
+        proxyModel->setSourceModel(productModel);
+    }
     return proxyModel;
 }
 
-int DbController::autoImportIntervalMs(const QString&)
+int DbController::autoImportIntervalMs(const QString& minutes)
 {
-    return 60000;
+    const qint64 n = toInt(minutes);
+    if (n <= 0) {
+        return kMinuteMs;
+    }
+    // The timer counts in a signed 32-bit number of milliseconds.
+    return int(qMin<qint64>(n * kMinuteMs, std::numeric_limits<int>::max()));
 }
 
 int DbController::autoImportInterval() const
@@ -50,31 +140,91 @@ void DbController::exportProducts(QString path, int formato)
     database->exportProducts(path, formato);
 }
 
-void DbController::importProducts(QString) {}
-
-void DbController::importIbptax(QString) {}
-
-bool DbController::insertProduct(int, QString, QString, QString, QString, QString, QString, QString)
+void DbController::importProducts(QString path)
 {
-    return false;
+    if (isLoad) {
+        logInfo(kImportRunning);
+        return;
+    }
+    isLoad = true;
+    isAutoLoad = false;
+    database->importProducts(path);
 }
 
-bool DbController::updateProduct(int, QString, QString, QString, QString, QString, QString, QString)
+void DbController::importIbptax(QString path)
 {
-    return false;
+    if (isLoad) {
+        logInfo(kImportRunning);
+        return;
+    }
+    isLoad = true;
+    isAutoLoad = false;
+    database->importIbptax(path);
 }
 
-bool DbController::deleteProduct(int)
+bool DbController::insertProduct(int id, QString codigo, QString descricao, QString varejo,
+                                 QString atacado, QString pesoqtd, QString ncm, QString origem)
 {
-    return false;
+    if (id != 0) {
+        return updateProduct(id, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
+    }
+    const int newId = database->insertProduct(0, codigo, descricao, varejo, atacado, pesoqtd,
+                                              toInt(ncm), toInt(origem));
+    if (newId == -1) {
+        return false;
+    }
+    productModel->addProduto(database->getProductById(newId));
+    invalidateAndNotify();
+    return true;
 }
 
-bool DbController::deleteProducts(QStringList)
+bool DbController::updateProduct(int id, QString codigo, QString descricao, QString varejo,
+                                 QString atacado, QString pesoqtd, QString ncm, QString origem)
 {
-    return false;
+    logInfo(QStringLiteral("UPDATE PROD DBCONTROL"));
+    if (!database->updateProduct(id, codigo, descricao, varejo, atacado, pesoqtd, toInt(ncm),
+                                 toInt(origem))) {
+        return false;
+    }
+    productModel->replaceProduto(database->getProductById(id));
+    invalidateAndNotify();
+    return true;
 }
 
-void DbController::deleteProductsFinished() {}
+bool DbController::deleteProduct(int id)
+{
+    if (!database->deleteProduct(id)) {
+        return false;
+    }
+    productModel->removeProduto(id);
+    invalidateAndNotify();
+    return true;
+}
+
+bool DbController::deleteProducts(QStringList indexList)
+{
+    // The texts are rows of the proxy as the product page shows it.
+    QList<int> ids;
+    ids.reserve(indexList.size());
+    for (const QString& text : qAsConst(indexList)) {
+        const QModelIndex index = proxyModel->index(toInt(text), ProdutoModel::IdColumn);
+        ids.append(proxyModel->data(index).toInt());
+    }
+    if (!database->deleteProducts(ids)) {
+        return false;
+    }
+    emit deleteStarted();
+    deleteFuture = QtConcurrent::run(productModel, &ProdutoModel::removeProdutos, ids);
+    deleteWatcher.setFuture(deleteFuture);
+    return true;
+}
+
+void DbController::deleteProductsFinished()
+{
+    emit deleteFinished();
+    proxyModel->invalidate();
+    emit produtosChanged();
+}
 
 QString DbController::lastError()
 {
@@ -103,14 +253,55 @@ QStringList DbController::getIbptax(QString ncm)
 
 bool DbController::loadData()
 {
+    productModel->setList(database->getProducts());
+    invalidateAndNotify();
     return true;
 }
 
-void DbController::autoLoadData() {}
+void DbController::autoLoadData()
+{
+    if (isLoad) {
+        logInfo(kImportRunning);
+        return;
+    }
+    isLoad = true;
+    isAutoLoad = true;
+    const QString path = sistema("importacao_automatica_dir");
+    logInfo(QStringLiteral(
+        "Importacao automatica iniciada! Buscando arquivo para importar automaticamente..."));
+    logInfo(QStringLiteral("Caminho do arquivo: %1").arg(path));
+    if (QFileInfo(path).isFile()) {
+        logInfo(QStringLiteral("Arquivo encontrado, iniciando importacao..."));
+        emit importStarted();
+        database->importProducts(QUrl::fromLocalFile(path).toString());
+    } else {
+        logInfo(QStringLiteral("Arquivo nao encontrado."));
+        isLoad = false;
+        isAutoLoad = false;
+    }
+}
 
-void DbController::enableAutoImport(bool) {}
+void DbController::enableAutoImport(bool enable)
+{
+    autoImportTimer->stop();
+    if (!enable) {
+        logInfo(QStringLiteral("Importacao automatica desabilitada"));
+        return;
+    }
+    const QString minutes = sistema("importacao_automatica_intervalo");
+    logInfo(QStringLiteral("Importacao automatica habilitada"));
+    logInfo(QStringLiteral("Intervalo de tempo da importacao (minutos): ") + minutes);
+    logInfo(QStringLiteral("Arquivo de importacao automatica: ") +
+            sistema("importacao_automatica_dir"));
+    autoImportTimer->setSingleShot(false);
+    autoImportTimer->start(autoImportIntervalMs(minutes));
+}
 
-void DbController::enableAutoDelete(bool) {}
+void DbController::enableAutoDelete(bool enable)
+{
+    logInfo(enable ? QStringLiteral("Exclusão automática do arquivo habilitada")
+                   : QStringLiteral("Exclusão automática do arquivo desabilitada"));
+}
 
 void DbController::setDisableIsLoad()
 {
@@ -143,8 +334,25 @@ bool DbController::deleteTerminalByIp(QString ip)
     return database->deleteTerminalByIp(ip);
 }
 
-void DbController::apagarArquivo() {}
+void DbController::apagarArquivo()
+{
+    if (isAutoLoad && sistema("exclusao_automatica") == QLatin1String("1")) {
+        logInfo(QStringLiteral("Importacao finalizada. Apagando arquivo..."));
+        const QString path = sistema("importacao_automatica_dir");
+        if (!QFile::exists(path)) {
+            logError(QStringLiteral("Arquivo nao encontrado."));
+        } else if (QFile::remove(path)) {
+            logInfo(QStringLiteral("Arquivo apagado com sucesso"));
+        } else {
+            logError(QStringLiteral("Falha ao apagar arquivo de importacao"));
+        }
+    }
+    isLoad = false;
+    isAutoLoad = false;
+}
 
-void DbController::connectSignals() {}
-
-void DbController::invalidateAndNotify() {}
+void DbController::invalidateAndNotify()
+{
+    proxyModel->invalidate();
+    emit produtosChanged();
+}

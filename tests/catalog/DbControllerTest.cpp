@@ -1,0 +1,402 @@
+#include "DbController.h"
+#include "CatalogFixture.h"
+#include "Config.h"
+#include "Database.h"
+#include "Produto.h"
+#include "ProdutoModel.h"
+#include "ProdutoSortFilterProxyModel.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <limits>
+#include <memory>
+
+using namespace catalogtest;
+
+namespace {
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString urlOf(const QString& name)
+{
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(name)).toString();
+}
+
+QByteArray csvLines(int count)
+{
+    QByteArray out;
+    for (int i = 1; i <= count; ++i) {
+        out += QByteArray::number(i) + ";Produto " + QByteArray::number(i) + ";1,00;0;0;0;0\n";
+    }
+    return out;
+}
+
+void setSistema(const char* key, const QString& value)
+{
+    QVERIFY(Config::instance()->setSistema(QLatin1String(key), value));
+}
+
+QStringList column(QAbstractItemModel* model, int col)
+{
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        out << model->index(row, col).data().toString();
+    }
+    return out;
+}
+
+} // namespace
+
+class DbControllerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void intervalFromSetting_data();
+    void intervalFromSetting();
+    void controllerWithoutAutomaticImportNeverStartsTimer();
+    void oneImportAtATime();
+    void importErrorEndsTheImport();
+    void finishedImportIsRelayedBeforeReload();
+    void automaticImportAtStartDeletesFile();
+    void automaticImportKeepsFileWhenDeletionOff();
+    void automaticImportWithoutFile();
+    void requestedImportsNeverDeleteAutomaticFile();
+    void tickDuringImportStartsNothing();
+    void productEditsKeepModelInStep();
+    void duplicateInsertLeavesModelUnchanged();
+    void bulkDeleteUsesProxyRows();
+    void failedBulkDeleteEmitsNothing();
+    void destructionWaitsForRunningImport();
+    void enableAutoDeleteOnlyLogs();
+
+private:
+    void waitForIdle(DbController& controller);
+};
+
+void DbControllerTest::init()
+{
+    // Pool threads keep their connection to the previous folder's file: let them go.
+    QThreadPool::globalInstance()->waitForDone();
+    Database catalogue;
+    freshCatalogue(catalogue);
+    restoreDefaultSettings();
+    setSistema("importacao_automatica", "0");
+    setSistema("exclusao_automatica", "1");
+    setSistema("importacao_automatica_intervalo", "3600");
+    setSistema("importacao_automatica_dir", QDir::current().absoluteFilePath("auto.csv"));
+}
+
+void DbControllerTest::waitForIdle(DbController& controller)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.isImportRunning(), 30000);
+}
+
+void DbControllerTest::intervalFromSetting_data()
+{
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<int>("ms");
+    QTest::addRow("0") << "0" << 60000;
+    QTest::addRow("-5") << "-5" << 60000;
+    QTest::addRow("abc") << "abc" << 60000;
+    QTest::addRow("empty") << "" << 60000;
+    QTest::addRow("1") << "1" << 60000;
+    QTest::addRow("3600") << "3600" << 3600 * 60000;
+    QTest::addRow("too large is clamped") << "40000" << std::numeric_limits<int>::max();
+}
+
+void DbControllerTest::intervalFromSetting()
+{
+    QFETCH(QString, minutes);
+    setSistema("importacao_automatica_intervalo", minutes);
+    DbController controller(nullptr, false);
+    LogCapture log;
+    controller.enableAutoImport(true);
+    QVERIFY(controller.isAutoImportActive());
+    QTEST(controller.autoImportInterval(), "ms");
+    QCOMPARE(log.count("INFO", "Importacao automatica habilitada"), 1);
+    QCOMPARE(log.count("INFO", "Intervalo de tempo da importacao (minutos): " + minutes), 1);
+    controller.enableAutoImport(false);
+    QVERIFY(!controller.isAutoImportActive());
+    QCOMPARE(log.count("INFO", "Importacao automatica desabilitada"), 1);
+}
+
+void DbControllerTest::controllerWithoutAutomaticImportNeverStartsTimer()
+{
+    setSistema("importacao_automatica", "1");
+    writeFile("auto.csv", csvLines(2));
+    DbController controller(nullptr, false);
+    QVERIFY(!controller.isAutoImportActive());
+    QVERIFY(!controller.isImportRunning());
+    QVERIFY(controller.isDbOk());
+    QCoreApplication::processEvents();
+    QVERIFY(QFile::exists("auto.csv"));
+}
+
+void DbControllerTest::oneImportAtATime()
+{
+    writeFile("a.csv", csvLines(3));
+    DbController controller(nullptr, false);
+    LogCapture log;
+    QSignalSpy started(&controller, &DbController::importStarted);
+    QSignalSpy finished(&controller, &DbController::importFinished);
+
+    controller.importProducts(urlOf("a.csv"));
+    controller.importProducts(urlOf("a.csv"));
+    controller.importIbptax(urlOf("a.csv"));
+    QCOMPARE(log.count("INFO", QStringLiteral("Existe outra importação em andamento")), 2);
+    QCOMPARE(started.count(), 1);
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!controller.isImportRunning());
+
+    controller.importProducts(urlOf("a.csv"));
+    QCOMPARE(started.count(), 2);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.count(), 2);
+}
+
+void DbControllerTest::importErrorEndsTheImport()
+{
+    writeFile("vazio.csv", QByteArray());
+    DbController controller(nullptr, false);
+    QSignalSpy errors(&controller, &DbController::importError);
+    controller.importProducts(urlOf("vazio.csv"));
+    QVERIFY(controller.isImportRunning());
+    QVERIFY(errors.wait(10000));
+    QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Formato inválido"));
+    QVERIFY(!controller.isImportRunning());
+}
+
+void DbControllerTest::finishedImportIsRelayedBeforeReload()
+{
+    writeFile("a.csv", csvLines(4));
+    DbController controller(nullptr, false);
+    ProdutoSortFilterProxyModel* proxy = controller.getProxyModel();
+    QList<int> rowsSeen;
+    connect(&controller, &DbController::importFinished,
+            [&] { rowsSeen << proxy->rowCount() << int(controller.isImportRunning()); });
+    QSignalSpy progress(&controller, &DbController::updateProgress);
+    QSignalSpy finished(&controller, &DbController::importFinished);
+    controller.importProducts(urlOf("a.csv"));
+    QVERIFY(finished.wait(10000));
+    // Relayed first, then the model is reloaded, then the import counts as ended.
+    QCOMPARE(rowsSeen, (QList<int>{0, 1}));
+    QCOMPARE(proxy->rowCount(), 4);
+    QVERIFY(!controller.isImportRunning());
+    QCOMPARE(progress.count(), 4);
+    QCOMPARE(progress.last().at(0).toInt(), 100);
+}
+
+void DbControllerTest::automaticImportAtStartDeletesFile()
+{
+    writeFile("auto.csv", csvLines(5));
+    setSistema("importacao_automatica", "1");
+    LogCapture log;
+    DbController controller;
+    QVERIFY(controller.isAutoImportActive());
+    QVERIFY(controller.isImportRunning());
+    QVERIFY(controller.isAutomaticImportRunning());
+    QCOMPARE(log.count("INFO", "Arquivo encontrado, iniciando importacao..."), 1);
+    // Filled when the import finishes, not at construction.
+    QCOMPARE(controller.getProxyModel()->rowCount(), 0);
+
+    waitForIdle(controller);
+    QCOMPARE(controller.getProxyModel()->rowCount(), 5);
+    QVERIFY(!QFile::exists("auto.csv"));
+    QCOMPARE(log.count("INFO", "Importacao finalizada. Apagando arquivo..."), 1);
+    QCOMPARE(log.count("INFO", "Arquivo apagado com sucesso"), 1);
+
+    // A timer tick with the file gone only logs.
+    QSignalSpy started(&controller, &DbController::importStarted);
+    controller.autoLoadData();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(log.count("INFO", "Arquivo nao encontrado."), 1);
+    QVERIFY(!controller.isImportRunning());
+
+    // The next tick with a new file announces the import twice.
+    writeFile("auto.csv", csvLines(7));
+    controller.autoLoadData();
+    QCOMPARE(started.count(), 2);
+    waitForIdle(controller);
+    QCOMPARE(controller.getProxyModel()->rowCount(), 7);
+    QVERIFY(!QFile::exists("auto.csv"));
+}
+
+void DbControllerTest::automaticImportKeepsFileWhenDeletionOff()
+{
+    writeFile("auto.csv", csvLines(2));
+    setSistema("importacao_automatica", "1");
+    setSistema("exclusao_automatica", "0");
+    DbController controller;
+    waitForIdle(controller);
+    QCOMPARE(rowCount("produto"), 2);
+    QVERIFY(QFile::exists("auto.csv"));
+}
+
+void DbControllerTest::automaticImportWithoutFile()
+{
+    addRow("9", "Existente", 100);
+    setSistema("importacao_automatica", "1");
+    LogCapture log;
+    DbController controller;
+    QCOMPARE(log.count("INFO", "Arquivo nao encontrado."), 1);
+    QVERIFY(!controller.isImportRunning());
+    // The table stays empty until an import finishes or the model is loaded.
+    QCOMPARE(controller.getProxyModel()->rowCount(), 0);
+    QVERIFY(controller.loadData());
+    QCOMPARE(controller.getProxyModel()->rowCount(), 1);
+}
+
+void DbControllerTest::requestedImportsNeverDeleteAutomaticFile()
+{
+    writeFile("auto.csv", csvLines(2));
+    writeFile("ibptax.csv", "codigo;ex;tipo;descricao;nac;imp;est\n1006;;0;Arroz;1;2;0\n");
+    DbController controller(nullptr, false);
+    QSignalSpy finished(&controller, &DbController::importFinished);
+    controller.importProducts(urlOf("auto.csv"));
+    QVERIFY(finished.wait(10000));
+    controller.importIbptax(urlOf("ibptax.csv"));
+    QVERIFY(finished.wait(10000));
+    QVERIFY(QFile::exists("auto.csv"));
+    QCOMPARE(rowCount("produto"), 2);
+    QCOMPARE(rowCount("ibptax"), 1);
+}
+
+void DbControllerTest::tickDuringImportStartsNothing()
+{
+    writeFile("a.csv", csvLines(3));
+    writeFile("auto.csv", csvLines(2));
+    DbController controller(nullptr, false);
+    LogCapture log;
+    QSignalSpy started(&controller, &DbController::importStarted);
+    controller.importProducts(urlOf("a.csv"));
+    controller.autoLoadData();
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(log.count("INFO", QStringLiteral("Existe outra importação em andamento")), 1);
+    waitForIdle(controller);
+    QVERIFY(QFile::exists("auto.csv"));
+    QCOMPARE(rowCount("produto"), 3);
+}
+
+void DbControllerTest::productEditsKeepModelInStep()
+{
+    DbController controller(nullptr, false);
+    ProdutoSortFilterProxyModel* proxy = controller.getProxyModel();
+    QSignalSpy changed(&controller, &DbController::produtosChanged);
+
+    QVERIFY(controller.insertProduct(0, "10", "Arroz", "12,50", "10", "0", "1006", "0"));
+    QVERIFY(controller.insertProduct(0, "11", "Feijao", "8", "0", "0", "abc", "1"));
+    QCOMPARE(proxy->rowCount(), 2);
+    QCOMPARE(column(proxy, ProdutoModel::VarejoColumn), (QStringList{"12,50", "8,00"}));
+    QCOMPARE(column(proxy, ProdutoModel::NcmColumn), (QStringList{"1006", "0"}));
+    QVERIFY(changed.count() >= 2);
+
+    const int id = proxy->index(0, ProdutoModel::IdColumn).data().toInt();
+    QVERIFY(controller.insertProduct(id, "10", "Arroz integral", "13,90", "0", "0", "1006", "0"));
+    QCOMPARE(proxy->rowCount(), 2);
+    QCOMPARE(column(proxy, ProdutoModel::DescricaoColumn),
+             (QStringList{"Arroz integral", "Feijao"}));
+
+    QVERIFY(controller.deleteProduct(id));
+    QCOMPARE(column(proxy, ProdutoModel::DescricaoColumn), QStringList{"Feijao"});
+    QCOMPARE(rowCount("produto"), 1);
+}
+
+void DbControllerTest::duplicateInsertLeavesModelUnchanged()
+{
+    DbController controller(nullptr, false);
+    ProdutoSortFilterProxyModel* proxy = controller.getProxyModel();
+    QVERIFY(controller.insertProduct(0, "10", "Arroz", "12,50", "0", "0", "0", "0"));
+    QSignalSpy errors(&controller, &DbController::importError);
+    QVERIFY(!controller.insertProduct(0, "10", "Outro", "1", "0", "0", "0", "0"));
+    QCOMPARE(proxy->rowCount(), 1);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Código já cadastrado"));
+    QVERIFY(!controller.lastError().isEmpty());
+}
+
+void DbControllerTest::bulkDeleteUsesProxyRows()
+{
+    const QStringList descriptions{"Feijao",  "Arroz 1", "Arroz 2", "Sal",    "Arroz 3",
+                                   "Arroz 4", "Oleo",    "Arroz 5", "Arroz 6"};
+    for (int i = 0; i < descriptions.size(); ++i) {
+        addRow(QString::number(100 + i), descriptions.at(i), 100 + i);
+    }
+    DbController controller(nullptr, false);
+    ProdutoSortFilterProxyModel* proxy = controller.getProxyModel();
+    proxy->setSortColumn(ProdutoModel::DescricaoColumn);
+    proxy->setFilterFixedString("arroz");
+    proxy->sort(ProdutoModel::DescricaoColumn, Qt::DescendingOrder);
+    QCOMPARE(column(proxy, ProdutoModel::DescricaoColumn),
+             (QStringList{"Arroz 6", "Arroz 5", "Arroz 4", "Arroz 3", "Arroz 2", "Arroz 1"}));
+
+    QSignalSpy started(&controller, &DbController::deleteStarted);
+    QSignalSpy finished(&controller, &DbController::deleteFinished);
+    QSignalSpy progress(&controller, &DbController::updateProgress);
+    QSignalSpy changed(&controller, &DbController::produtosChanged);
+    QVERIFY(controller.deleteProducts({"2", "5"}));
+    QCOMPARE(started.count(), 1);
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    QVERIFY(changed.count() >= 1);
+
+    QCOMPARE(column(proxy, ProdutoModel::DescricaoColumn),
+             (QStringList{"Arroz 6", "Arroz 5", "Arroz 3", "Arroz 2"}));
+    QCOMPARE(rowCount("produto"), 7);
+    QList<int> reports;
+    for (const QList<QVariant>& args : qAsConst(progress)) {
+        reports << args.at(0).toInt();
+    }
+    QCOMPARE(reports, (QList<int>{50, 100}));
+}
+
+void DbControllerTest::failedBulkDeleteEmitsNothing()
+{
+    addRow("1", "Arroz", 100);
+    DbController controller(nullptr, false);
+    ProdutoSortFilterProxyModel* proxy = controller.getProxyModel();
+    Config::instance()->setDatabase("nome_tabela_produto", "nao_existe");
+    QSignalSpy started(&controller, &DbController::deleteStarted);
+    QVERIFY(!controller.deleteProducts({"0"}));
+    restoreDefaultSettings();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(proxy->rowCount(), 1);
+    QCOMPARE(rowCount("produto"), 1);
+}
+
+void DbControllerTest::destructionWaitsForRunningImport()
+{
+    writeFile("grande.csv", csvLines(20000));
+    auto controller = std::make_unique<DbController>(nullptr, false);
+    controller->importProducts(urlOf("grande.csv"));
+    controller.reset();
+    // The job ran to its end before the Database went.
+    QCOMPARE(rowCount("produto"), 20000);
+    QVERIFY(!QFile::exists("temp"));
+}
+
+void DbControllerTest::enableAutoDeleteOnlyLogs()
+{
+    DbController controller(nullptr, false);
+    LogCapture log;
+    controller.enableAutoDelete(true);
+    controller.enableAutoDelete(false);
+    QCOMPARE(log.count("INFO", QStringLiteral("Exclusão automática do arquivo habilitada")), 1);
+    QCOMPARE(log.count("INFO", QStringLiteral("Exclusão automática do arquivo desabilitada")), 1);
+    QCOMPARE(Config::instance()->sistema("exclusao_automatica"), QStringLiteral("1"));
+}
+
+ZUV_TEST_MAIN(DbControllerTest)
+#include "DbControllerTest.moc"
