@@ -1,0 +1,139 @@
+// The library's life in one process, in order: before set-up, a failed and a good set-up,
+// events not yet enabled, then enabled, and bTerminate. The steps depend on each other.
+#include "FakeTerminal.h"
+#include "LinkTestSupport.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace linktest;
+using zuvtest::FakeTerminal;
+
+namespace {
+
+int listenOn(uint16_t port)
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+std::string versionOf(uint16_t port)
+{
+    char out[512];
+    return GetZuvVersion("127.0.0.1", port, out) ? out : "<none>";
+}
+
+TEST(LinkLifecycle, everythingInOrder)
+{
+    // Before set-up: no slot is found and no event is reported.
+    char out[512];
+    TerminalAddress a{};
+    EXPECT_EQ(GetZuvVersion("10.0.0.1", 4000, out), 0);
+    EXPECT_EQ(GetMacAddress("127.0.0.1", 0, out), 0) << "free slots are never found by address";
+    EXPECT_EQ(bConnect(&a), 0);
+    EXPECT_EQ(bDisconnect(&a), 0);
+    EXPECT_EQ(bReceiveBarcode(&a, out), 0);
+    TerminalAddress nobody = addressOf("10.0.0.1", 4000);
+    EXPECT_EQ(CloseTerminal(&nobody), 0);
+
+    // A port held by another listener fails the set-up; a later call, once it is free, works.
+    const int holder = listenOn(6500);
+    ASSERT_GE(holder, 0) << "port 6500 is in use on this machine";
+    EXPECT_EQ(bInitialize(reinterpret_cast<void*>(kFakeWindow)), 0);
+    close(holder);
+    ASSERT_EQ(bInitialize(reinterpret_cast<void*>(kFakeWindow)), 1);
+    EXPECT_EQ(bInitialize(nullptr), 1);
+
+    // Events not enabled: terminals are greeted and served, but never reported.
+    FakeTerminal quiet;
+    ASSERT_TRUE(quiet.connect());
+    ASSERT_TRUE(quiet.waitReceived("#ok", 3s));
+    ASSERT_TRUE(eventually([&] { return versionOf(quiet.localPort()) == "zuv5000|1.0.0"; }));
+    quiet.scan("789");
+    ASSERT_TRUE(eventually([&] { return bReceiveBarcode(&a, out) == 1; }));
+    EXPECT_STREQ(out, "789");
+    EXPECT_EQ(a.port, quiet.localPort());
+    const uint16_t quietPort = quiet.localPort();
+    quiet.close();
+    ASSERT_TRUE(eventually([&] { return versionOf(quietPort) == "<none>"; }));
+    EXPECT_EQ(bConnect(&a), 0);
+    EXPECT_EQ(bDisconnect(&a), 0);
+
+    int message = 0;
+    vGetMsgWinReceiveDataZR(&message);
+    EXPECT_EQ(message, 0x40A);
+
+    // A connection dropped before the host took its connect: the entry still comes, filled
+    // from the now empty slot, and then the disconnect.
+    FakeTerminal brief;
+    ASSERT_TRUE(brief.connect());
+    ASSERT_TRUE(brief.waitReceived("#ok", 3s));
+    const uint16_t briefPort = brief.localPort();
+    // Two connections through the same slot before the host polls give one connect entry.
+    eventually([] { return false; }, 200ms);
+    brief.close();
+    ASSERT_TRUE(eventually([&] { return versionOf(briefPort) == "<none>"; }));
+    FakeTerminal next;
+    ASSERT_TRUE(next.connect());
+    ASSERT_TRUE(next.waitReceived("#ok", 3s));
+    eventually([] { return false; }, 200ms);
+    ASSERT_EQ(bConnect(&a), 1);
+    EXPECT_EQ(a.port, next.localPort());
+    EXPECT_EQ(bConnect(&a), 0);
+    ASSERT_EQ(bDisconnect(&a), 1);
+    EXPECT_EQ(a.port, briefPort);
+    EXPECT_EQ(ipText(a), "127.0.0.1");
+
+    next.close();
+    ASSERT_TRUE(eventually([&] { return bDisconnect(&a) == 1; }));
+    FakeTerminal gone;
+    ASSERT_TRUE(gone.connect());
+    ASSERT_TRUE(gone.waitReceived("#ok", 3s));
+    eventually([] { return false; }, 200ms);
+    const uint16_t gonePort = gone.localPort();
+    gone.close();
+    ASSERT_TRUE(eventually([&] { return versionOf(gonePort) == "<none>"; }));
+    ASSERT_EQ(bConnect(&a), 1);
+    EXPECT_EQ(a.ip, 0xFFFFFFFFu) << "the conversion of an empty address text";
+    ASSERT_EQ(bDisconnect(&a), 1);
+    EXPECT_EQ(a.port, gonePort);
+
+    // bTerminate closes the present connections without reporting them; their slots still
+    // answer from what they keep, sends to them fail, and new connections are served.
+    FakeTerminal kept;
+    kept.setVersion("zuv4700|9");
+    ASSERT_TRUE(kept.connect());
+    ASSERT_TRUE(kept.waitReceived("#ok", 3s));
+    ASSERT_TRUE(eventually([&] { return versionOf(kept.localPort()) == "zuv4700|9"; }));
+    ASSERT_TRUE(eventually([&] { return bConnect(&a) == 1; }));
+    EXPECT_EQ(bTerminate(), 1);
+    EXPECT_TRUE(kept.waitClosedByServer(2s));
+    eventually([] { return false; }, 200ms);
+    EXPECT_EQ(bDisconnect(&a), 0);
+    EXPECT_EQ(versionOf(kept.localPort()), "zuv4700|9");
+    TerminalAddress keptAddress = addressOf("127.0.0.1", kept.localPort());
+    EXPECT_EQ(bSendProdNotFound(&keptAddress), 0);
+
+    FakeTerminal after;
+    ASSERT_TRUE(after.connect());
+    ASSERT_TRUE(after.waitReceived("#ok", 3s));
+    ASSERT_TRUE(eventually([&] { return bConnect(&a) == 1; }));
+    EXPECT_EQ(a.port, after.localPort());
+    TerminalAddress afterAddress = addressOf("127.0.0.1", after.localPort());
+    EXPECT_EQ(bSendProdNotFound(&afterAddress), 1);
+    EXPECT_TRUE(after.waitReceived("#nfound", 2s));
+}
+
+} // namespace

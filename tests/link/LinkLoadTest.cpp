@@ -1,0 +1,218 @@
+// Bad input and load: more connections than slots, garbage, NUL bytes, long messages and
+// connect/close churn. Afterwards the library still serves every slot and a fresh terminal.
+#include "FakeTerminal.h"
+#include "LinkTestSupport.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <random>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace linktest;
+using zuvtest::FakeTerminal;
+
+namespace {
+
+int connectRaw()
+{
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(6500);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+uint16_t localPortOf(int s)
+{
+    sockaddr_in me{};
+    socklen_t size = sizeof me;
+    getsockname(s, reinterpret_cast<sockaddr*>(&me), &size);
+    return ntohs(me.sin_port);
+}
+
+// What each raw connection saw: the greeting, or a close without one.
+struct Outcome
+{
+    int greeted = 0;
+    int closedUnserved = 0;
+};
+
+Outcome watchGreetings(const std::vector<int>& sockets, Millis timeout)
+{
+    Outcome outcome;
+    std::vector<bool> done(sockets.size(), false);
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    size_t remaining = sockets.size();
+    while (remaining > 0 && std::chrono::steady_clock::now() < end) {
+        std::vector<pollfd> fds;
+        std::vector<size_t> which;
+        for (size_t i = 0; i < sockets.size(); ++i)
+            if (!done[i]) {
+                fds.push_back({sockets[i], POLLIN, 0});
+                which.push_back(i);
+            }
+        if (poll(fds.data(), fds.size(), 100) <= 0)
+            continue;
+        for (size_t k = 0; k < fds.size(); ++k) {
+            if (!fds[k].revents)
+                continue;
+            char buffer[64];
+            const ssize_t n = recv(fds[k].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0 && errno == EAGAIN)
+                continue;
+            done[which[k]] = true;
+            --remaining;
+            if (n > 0 && std::string(buffer, static_cast<size_t>(n)).find("#ok") == 0)
+                ++outcome.greeted;
+            else
+                ++outcome.closedUnserved;
+        }
+    }
+    return outcome;
+}
+
+class LinkLoadTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { startLibrary(); }
+
+    // A fresh terminal is greeted, reported, its barcode read and a price answer delivered.
+    void expectFreshTerminalServed()
+    {
+        FakeTerminal t;
+        ASSERT_TRUE(t.connect());
+        ASSERT_TRUE(t.waitReceived("#ok", 3s));
+        ASSERT_TRUE(events.waitConnect(t.localPort()));
+        t.scan("7891234567890");
+        std::string code;
+        ASSERT_TRUE(events.waitBarcode(t.localPort(), &code));
+        EXPECT_EQ(code, "7891234567890");
+        TerminalAddress to = addressOf("127.0.0.1", t.localPort());
+        char l1[] = "ARROZ", l2[] = "R$ 5,00";
+        ASSERT_EQ(bSendProdPriceZR40K(&to, l1, l2), 1);
+        EXPECT_TRUE(t.waitReceived("#ARROZ|R$ 5,00", 2s));
+        t.close();
+        ASSERT_TRUE(events.waitDisconnect(t.localPort()));
+    }
+
+    EventLog events;
+};
+
+TEST_F(LinkLoadTest, moreConnectionsThanSlots)
+{
+    std::vector<int> sockets;
+    for (int i = 0; i < 520; ++i) {
+        const int s = connectRaw();
+        ASSERT_GE(s, 0) << "connection " << i;
+        sockets.push_back(s);
+    }
+    const Outcome outcome = watchGreetings(sockets, 20s);
+    EXPECT_EQ(outcome.greeted, 512);
+    EXPECT_EQ(outcome.closedUnserved, 8);
+
+    // Every slot still works: each held connection's barcode comes through.
+    std::set<uint16_t> expected;
+    for (int s : sockets) {
+        const std::string code = "#" + std::to_string(localPortOf(s));
+        if (send(s, code.data(), code.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(code.size()))
+            expected.insert(localPortOf(s));
+    }
+    std::set<uint16_t> seen;
+    eventually(
+        [&] {
+            events.poll();
+            for (const Event& e : events.barcodes)
+                if (e.code == std::to_string(e.port))
+                    seen.insert(e.port);
+            events.barcodes.clear();
+            return seen.size() >= 512;
+        },
+        20s);
+    EXPECT_EQ(seen.size(), 512u);
+    for (uint16_t port : seen)
+        EXPECT_TRUE(expected.count(port));
+
+    for (int s : sockets)
+        close(s);
+    EXPECT_TRUE(eventually(
+        [&] {
+            events.poll();
+            return events.disconnected.size() >= 512;
+        },
+        20s));
+    EXPECT_EQ(events.disconnected.size(), 512u);
+    events.clear();
+    expectFreshTerminalServed();
+}
+
+TEST_F(LinkLoadTest, garbageNulBytesAndLongMessages)
+{
+    FakeTerminal noisy;
+    ASSERT_TRUE(noisy.connect());
+    ASSERT_TRUE(noisy.waitReceived("#ok", 3s));
+    ASSERT_TRUE(events.waitConnect(noisy.localPort()));
+
+    std::mt19937 random(12345);
+    for (int i = 0; i < 50; ++i) {
+        std::string junk(1 + random() % 700, '\0');
+        for (char& c : junk)
+            c = static_cast<char>(random() % 256);
+        junk[0] = 'x'; // not a barcode
+        ASSERT_TRUE(noisy.sendRaw(junk));
+    }
+    ASSERT_TRUE(noisy.sendRaw(std::string(64, '\0')));
+    ASSERT_TRUE(noisy.sendRaw(std::string(4096, 'z')));
+    ASSERT_TRUE(noisy.sendRaw("zuv" + std::string(4093, 'v')));
+    ASSERT_TRUE(noisy.sendRaw("#config2" + std::string(4088, 'c')));
+    eventually([] { return false; }, 500ms);
+
+    // The noisy terminal is still served, with its texts kept within their sizes.
+    char out[512];
+    ASSERT_EQ(GetZuvVersion("127.0.0.1", noisy.localPort(), out), 1);
+    EXPECT_LE(std::strlen(out), 255u);
+    events.poll();
+    events.barcodes.clear();
+    noisy.clearReceived();
+    noisy.scan("42");
+    std::string code;
+    ASSERT_TRUE(events.waitBarcode(noisy.localPort(), &code));
+    EXPECT_EQ(code, "42");
+    noisy.close();
+    ASSERT_TRUE(events.waitDisconnect(noisy.localPort()));
+    expectFreshTerminalServed();
+}
+
+TEST_F(LinkLoadTest, connectCloseChurn)
+{
+    std::vector<uint16_t> ports;
+    for (int i = 0; i < 300; ++i) {
+        const int s = connectRaw();
+        ASSERT_GE(s, 0);
+        ports.push_back(localPortOf(s));
+        if (i % 3 == 0) {
+            linger hard{1, 0}; // some go with a reset, some with a close
+            setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
+        close(s);
+    }
+    // Closed ones are dropped; reset ones that failed a receive wait for the keep-alive.
+    eventually([] { return false; }, 1s);
+    events.poll();
+    EXPECT_GE(events.disconnected.size(), 150u);
+    events.clear();
+    expectFreshTerminalServed();
+}
+
+} // namespace

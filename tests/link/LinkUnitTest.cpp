@@ -1,0 +1,421 @@
+// The library's internals that the exports do not show directly.
+#include "Discovery.h"
+#include "Handshake.h"
+#include "LinkServer.h"
+#include "Messages.h"
+#include "Reader.h"
+#include "ThreadLauncher.h"
+#include "platform/ArpTable.h"
+#include "platform/OsVersion.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace zuvlink;
+
+namespace {
+
+// --- thread launcher -------------------------------------------------------------------
+
+std::mutex rangesMutex;
+std::condition_variable rangesChanged;
+std::vector<std::pair<int, int>> ranges;
+
+void recordRange(int init, int end)
+{
+    std::lock_guard<std::mutex> lock(rangesMutex);
+    ranges.emplace_back(init, end);
+    rangesChanged.notify_all();
+}
+
+std::vector<std::pair<int, int>> launch(int step, int max, size_t expected)
+{
+    {
+        std::lock_guard<std::mutex> lock(rangesMutex);
+        ranges.clear();
+    }
+    const int started = IniciarThreads(step, max, recordRange);
+    EXPECT_EQ(started, static_cast<int>(expected));
+    std::unique_lock<std::mutex> lock(rangesMutex);
+    rangesChanged.wait_for(lock, std::chrono::seconds(5),
+                           [&] { return ranges.size() >= expected; });
+    auto result = ranges;
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+TEST(ThreadLauncher, chunksCoverEverySlotOnce)
+{
+    const auto chunks = launch(30, 512, 18);
+    ASSERT_EQ(chunks.size(), 18u);
+    int next = 0;
+    for (const auto& chunk : chunks) {
+        EXPECT_EQ(chunk.first, next);
+        EXPECT_GT(chunk.second, chunk.first);
+        next = chunk.second;
+    }
+    EXPECT_EQ(next, 512);
+    EXPECT_EQ(chunks.back(), std::make_pair(510, 512));
+}
+
+TEST(ThreadLauncher, edgeCounts)
+{
+    EXPECT_EQ(launch(30, 30, 1), (std::vector<std::pair<int, int>>{{0, 30}}));
+    EXPECT_TRUE(launch(30, 0, 0).empty());
+}
+
+std::atomic<int> valueSeen{0};
+
+void takeValue(void* value)
+{
+    int* index = static_cast<int*>(value);
+    valueSeen = *index;
+    delete index;
+}
+
+TEST(ThreadLauncher, singleThreadWithValue)
+{
+    valueSeen = 0;
+    IniciarUmaThread(takeValue, new int(42));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (valueSeen != 42 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(valueSeen, 42);
+}
+
+// --- reader: sorting one message ---------------------------------------------------------
+
+struct SortCase
+{
+    const char* name;
+    std::string message;
+    bool live;           // lastLive set
+    std::string code;    // pending code afterwards
+    std::string version; // version afterwards
+    std::string answer;  // answer afterwards
+};
+
+class SortMessage : public testing::TestWithParam<SortCase>
+{
+};
+
+TEST_P(SortMessage, sortsIntoTheSlot)
+{
+    const SortCase& c = GetParam();
+    TerminalSlot& slot = server.slots[0];
+    std::lock_guard<std::mutex> lock(slot.lock);
+    std::strcpy(slot.ip, "10.0.0.12");
+    std::strcpy(slot.version, "old");
+    slot.code[0] = slot.answer[0] = '\0';
+    slot.lastLive = 1;
+    const size_t notice = sortMessage(slot, c.message.data(), c.message.size(), 1000);
+    EXPECT_EQ(slot.lastLive, c.live ? 1000 : 1);
+    EXPECT_EQ(std::string(slot.code), c.code);
+    EXPECT_EQ(std::string(slot.version), c.version);
+    EXPECT_EQ(std::string(slot.answer), c.answer);
+    if (c.code.empty()) {
+        EXPECT_EQ(notice, 0u);
+    } else {
+        const std::string expected =
+            std::string(1, char(9 + 30)) + "10.0.0.12" + char(c.code.size() + 30) + c.code;
+        EXPECT_EQ(std::string(slot.barcodeNotice, notice), expected);
+    }
+}
+
+const std::string d40 = "1234567890123456789012345678901234567890";
+const std::string d32 = d40.substr(0, 32);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SortMessage,
+    testing::Values(
+        SortCase{"live", "#live", true, "", "old", ""},
+        SortCase{"liveThenBarcode", "#live#789", true, "789", "old", ""},
+        SortCase{"barcodeThenLive", "#789#live", true, "789", "old", ""},
+        SortCase{"twoBarcodes", "#111#222", false, "111#222", "old", ""},
+        SortCase{"letter", "#a12", false, "", "old", ""},
+        SortCase{"colon", "#:5", false, ":5", "old", ""},
+        SortCase{"slash", "#/5", false, "", "old", ""},
+        SortCase{"hashOnly", "#", false, "", "old", ""},
+        SortCase{"thirtyTwo", "#" + d32, false, d32, "old", ""},
+        SortCase{"fortyKeepsFirst32", "#" + d40, false, d32, "old", ""},
+        SortCase{"fortyStillExamined", "#" + d40 + "#config2x", false, d32, "old",
+                 "#" + d40 + "#config2x"},
+        SortCase{"shortCodeEndsTheMessage", "#12zuv", false, "12zuv", "old", ""},
+        SortCase{"version", "zuv5000|1.2", false, "", "zuv5000|1.2", "zuv5000|1.2"},
+        SortCase{"versionBeforeLive", "zuv5000|1.2#live", true, "", "zuv5000|1.2", "zuv5000|1.2"},
+        SortCase{"config", "#config2abc", false, "", "old", "#config2abc"},
+        SortCase{"configWithZuv", "#config2zuv", false, "", "#config2zuv", "#config2zuv"},
+        SortCase{"olderConfig", "#config<1", false, "", "old", "#config<1"},
+        SortCase{"unknown", "hello", false, "", "old", ""},
+        SortCase{"upperCaseZuv", "ZUV5000", false, "", "old", ""}),
+    [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+
+TEST(SortMessageCaps, longTextsKeepTheirCapacity)
+{
+    TerminalSlot& slot = server.slots[1];
+    std::lock_guard<std::mutex> lock(slot.lock);
+    const std::string message = "zuv" + std::string(505, 'v');
+    sortMessage(slot, message.data(), message.size(), 5);
+    EXPECT_EQ(std::strlen(slot.version), 255u);
+    EXPECT_EQ(std::strlen(slot.answer), 508u);
+}
+
+// --- slot lookup --------------------------------------------------------------------------
+
+class SlotLookup : public testing::Test
+{
+protected:
+    void SetUp() override { resetSlots(); }
+    void TearDown() override { resetSlots(); }
+    static void place(int index, const char* ip, int port)
+    {
+        std::lock_guard<std::mutex> lock(server.slots[index].lock);
+        std::strcpy(server.slots[index].ip, ip);
+        server.slots[index].port = port;
+    }
+};
+
+TEST_F(SlotLookup, wholeTextAndPortMustMatch)
+{
+    place(3, "10.0.0.12", 4000);
+    EXPECT_EQ(findSlot("10.0.0.1", 4000), -1);
+    EXPECT_EQ(findSlot("10.0.0.12", 4001), -1);
+    EXPECT_EQ(findSlot("10.0.0.12", 4000), 3);
+    EXPECT_EQ(findSlot("", 0), 0) << "free slots have an empty address";
+    EXPECT_EQ(findSlot(nullptr, 4000), -1);
+}
+
+TEST_F(SlotLookup, lowestIndexWins)
+{
+    place(9, "10.0.0.5", 5000);
+    place(4, "10.0.0.5", 5000);
+    EXPECT_EQ(findSlot("10.0.0.5", 5000), 4);
+    LockedSlot locked = lockSlot("10.0.0.5", 5000);
+    EXPECT_EQ(locked.index, 4);
+}
+
+// --- messages to terminals -------------------------------------------------------------------
+
+TEST(Messages, encodeFieldLengthCharacters)
+{
+    const std::vector<std::pair<size_t, char>> table = {{0, '0'},  {1, '1'},  {2, '2'},  {5, '5'},
+                                                        {12, '<'}, {13, '='}, {15, '?'}, {20, 'D'},
+                                                        {32, 'P'}, {63, 'o'}};
+    for (const auto& row : table) {
+        const std::string field = encodeField(std::string(row.first, 'x'));
+        EXPECT_EQ(field[0], row.second) << row.first;
+        EXPECT_EQ(field.size(), row.first + 1);
+    }
+}
+
+TEST(Messages, lineRule)
+{
+    const std::vector<std::pair<size_t, size_t>> table = {{0, 0},   {20, 20}, {21, 21},
+                                                          {40, 40}, {41, 20}, {100, 20}};
+    for (const auto& row : table) {
+        std::string line(row.first, 'x');
+        std::vector<char> text(line.begin(), line.end());
+        text.push_back('\0');
+        applyLineRule(text.data());
+        EXPECT_EQ(std::strlen(text.data()), row.second) << row.first;
+    }
+    applyLineRule(nullptr);
+}
+
+ConfigurationValues example()
+{
+    ConfigurationValues v{};
+    v.terminalIp = "192.168.0.50";
+    v.serverIp = "192.168.0.10";
+    v.netmask = "255.255.255.0";
+    v.lines[0] = "PROMO";
+    v.lines[1] = v.lines[2] = v.lines[3] = "";
+    v.displayTime = "5";
+    return v;
+}
+
+TEST(Messages, olderPushIsTheWorkedExample)
+{
+    EXPECT_EQ(configurationMessage(example(), true),
+              "#rconfig<192.168.0.10<192.168.0.50=255.255.255.05PROMO0005");
+}
+
+TEST(Messages, newerPushWithAbsentValues)
+{
+    EXPECT_EQ(configurationMessage(example(), false),
+              "#rconfig2<192.168.0.50<192.168.0.100=255.255.255.05PROMO00000001501010000");
+}
+
+TEST(Messages, pushNeedsTheFirstEightValues)
+{
+    for (int missing = 0; missing < 8; ++missing) {
+        ConfigurationValues v = example();
+        const char** fields[8] = {&v.terminalIp, &v.serverIp, &v.netmask,  &v.lines[0],
+                                  &v.lines[1],   &v.lines[2], &v.lines[3], &v.displayTime};
+        *fields[missing] = nullptr;
+        EXPECT_TRUE(configurationMessage(v, false).empty()) << missing;
+    }
+}
+
+TEST(Messages, capsPerValue)
+{
+    ConfigurationValues v = example();
+    const std::string ip20(20, '1'), line25(25, 'L'), ssid40(40, 's'), pw70(70, 'p');
+    v.terminalIp = ip20.c_str();
+    v.lines[0] = line25.c_str();
+    v.contrast = "123";
+    v.ssid = ssid40.c_str();
+    v.password = pw70.c_str();
+    const std::string m = configurationMessage(v, false);
+    EXPECT_NE(m.find("?" + std::string(15, '1') + "<"), std::string::npos);
+    EXPECT_NE(m.find("D" + std::string(20, 'L') + "0"), std::string::npos);
+    EXPECT_NE(m.find("212"), std::string::npos);
+    EXPECT_NE(m.find("P" + std::string(32, 's') + "0"), std::string::npos);
+    EXPECT_EQ(m.substr(m.size() - 64), "o" + std::string(63, 'p'));
+}
+
+struct ParseCase
+{
+    const char* name;
+    std::string answer;
+    bool ok;
+    std::vector<std::string> values; // arguments 3 to 15
+};
+
+class ParseOlder : public testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(ParseOlder, parses)
+{
+    const ParseCase& c = GetParam();
+    char b[13][80];
+    std::memset(b, 'x', sizeof b);
+    char* outputs[13];
+    for (int i = 0; i < 13; ++i)
+        outputs[i] = b[i];
+    ASSERT_EQ(parseOlderConfiguration(c.answer.c_str(), outputs), c.ok);
+    if (!c.ok)
+        return;
+    for (size_t i = 0; i < c.values.size(); ++i)
+        EXPECT_EQ(std::string(b[i]), c.values[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseOlder,
+    testing::Values(ParseCase{"sevenAndTime",
+                              "#config<192.168.0.10<192.168.0.50=255.255.255.05PROMO0005",
+                              true,
+                              {"192.168.0.50", "192.168.0.10", "255.255.255.0", "PROMO", "", "", "",
+                               "5", "", "", "", "", ""}},
+                    ParseCase{"withGatewayAndLines",
+                              "#config1112131415161791g1a1b1c2dd",
+                              true,
+                              {"2", "1", "3", "4", "5", "6", "7", "9", "g", "a", "b", "c", "dd"}},
+                    ParseCase{"endsInsideAField", "#config1112131415161", false, {}},
+                    ParseCase{"noTimeCharacter", "#config11121314151617", false, {}},
+                    ParseCase{"badLengthCharacter", "#config/1121314151617", false, {}},
+                    ParseCase{"tooShort", "#conf", false, {}}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST(Messages, parseSkipsNullOptionalOutputs)
+{
+    char b[8][80];
+    char* outputs[13] = {b[0], b[1],    b[2],    b[3],    b[4],    b[5],   b[6],
+                         b[7], nullptr, nullptr, nullptr, nullptr, nullptr};
+    EXPECT_TRUE(parseOlderConfiguration("#config1112131415161791g1a1b1c2dd", outputs));
+    EXPECT_STREQ(b[7], "9");
+}
+
+TEST(Messages, passwordIsMaskedInEchoes)
+{
+    ConfigurationValues v = example();
+    v.password = "segredo";
+    v.ssid = "rede";
+    const std::string push = configurationMessage(v, false);
+    const std::string masked = maskPassword("config: " + push);
+    EXPECT_EQ(masked.find("segredo"), std::string::npos);
+    EXPECT_EQ(masked.substr(masked.size() - 8), "7*******");
+    EXPECT_NE(masked.find("rede"), std::string::npos);
+
+    std::string answer = "#config2";
+    for (int i = 0; i < 18; ++i)
+        answer += encodeField("v");
+    answer += encodeField("abc");
+    EXPECT_EQ(maskPassword(answer), answer.substr(0, answer.size() - 3) + "***");
+    // A broken answer shows nothing past the break; the older form carries no password.
+    EXPECT_EQ(maskPassword("#config21a\x01secret"), "#config21a*******");
+    EXPECT_EQ(maskPassword("#config<1"), "#config<1");
+}
+
+// --- discovery --------------------------------------------------------------------------------
+
+TEST(Discovery, answerBytes)
+{
+    const std::vector<std::pair<const char*, std::vector<unsigned char>>> table = {
+        {"192.168.0.10", {0x02, 0xC0, 0xA8, 0x00, 0x0A, 0x62, 0x03}},
+        {"10.0.0.1", {0x02, 0x0A, 0x00, 0x00, 0x01, 0x0B, 0x03}}};
+    for (const auto& row : table) {
+        unsigned char out[kDiscoveryAnswerSize];
+        buildDiscoveryAnswer(inet_addr(row.first), out);
+        EXPECT_EQ(std::vector<unsigned char>(out, out + 7), row.second) << row.first;
+    }
+}
+
+TEST(Discovery, requestsThatGetNoAnswer)
+{
+    EXPECT_EQ(requestedAddress("10.0.0.7", 8), inet_addr("10.0.0.7"));
+    EXPECT_EQ(requestedAddress("10.0.0.7\0junk", 13), inet_addr("10.0.0.7"));
+    for (const char* bad : {"abc", "0.0.0.0", "255.255.255.255", ""})
+        EXPECT_EQ(requestedAddress(bad, std::strlen(bad)), 0u) << bad;
+    const std::string big(64, '1');
+    EXPECT_EQ(requestedAddress(big.data(), big.size()), 0u);
+}
+
+TEST(Discovery, serverAddressIsNeverLoopback)
+{
+    const uint32_t address = serverAddress();
+    if (address != 0) {
+        EXPECT_NE(ntohl(address) >> 24, 127u);
+    }
+}
+
+// --- platform layers -------------------------------------------------------------------------
+
+TEST(ArpTable, findsCompleteEntriesOnly)
+{
+    const char* table =
+        "IP address       HW type     Flags       HW address            Mask     Device\n"
+        "192.168.0.1      0x1         0x2         02:ab:cd:ef:01:02     *        eth0\n"
+        "192.168.0.12     0x1         0x0         00:00:00:00:00:00     *        eth0\n"
+        "192.168.0.13     0x1         0x6         00:1a:2b:3c:4d:5e     *        eth0\n";
+    unsigned char mac[6];
+    ASSERT_EQ(arpLookupIn(table, inet_addr("192.168.0.1"), mac, 6), 6u);
+    char text[kMacSize];
+    formatMac(mac, 6, text, sizeof text);
+    EXPECT_STREQ(text, "02:AB:CD:EF:01:02");
+    EXPECT_EQ(arpLookupIn(table, inet_addr("192.168.0.12"), mac, 6), 0u);
+    EXPECT_EQ(arpLookupIn(table, inet_addr("192.168.0.13"), mac, 6), 6u);
+    EXPECT_EQ(arpLookupIn(table, inet_addr("192.168.0.2"), mac, 6), 0u);
+    EXPECT_EQ(arpLookupIn(table, inet_addr("127.0.0.1"), mac, 6), 0u);
+    EXPECT_EQ(arpLookupIn("", inet_addr("192.168.0.1"), mac, 6), 0u);
+}
+
+TEST(OsVersion, versionWordLayout)
+{
+    EXPECT_EQ(versionWordOf("6.1.0-18-amd64"), 6u | (1u << 8));
+    EXPECT_EQ(versionWordOf("5.15.133"), 5u | (15u << 8) | (133u << 16));
+    EXPECT_EQ(versionWordOf("4"), 4u);
+    EXPECT_EQ(versionWordOf("garbage"), 0u);
+    EXPECT_NE(osVersionWord() & 0xFF, 0u);
+}
+
+} // namespace
