@@ -1,0 +1,297 @@
+#include "ProdutoModel.h"
+#include "Produto.h"
+#include "ProdutoSortFilterProxyModel.h"
+#include "TestMain.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+Produto* produto(int id, const QString& codigo, const QString& descricao = QString(),
+                 const QString& varejo = QString(), const QString& origem = QStringLiteral("0"))
+{
+    auto* p = new Produto;
+    p->id = id;
+    p->codigo = codigo;
+    p->descricao = descricao;
+    p->varejo = varejo;
+    p->atacado = QStringLiteral("0,00");
+    p->pesoqtd = QStringLiteral("0,00");
+    p->ncm = QStringLiteral("1006");
+    p->origem = origem;
+    return p;
+}
+
+QList<int> idsOf(const ProdutoModel& model)
+{
+    QList<int> ids;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        ids << model.index(row, ProdutoModel::IdColumn).data().toInt();
+    }
+    return ids;
+}
+
+QStringList columnOf(const QAbstractItemModel& model, int column)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        out << model.index(row, column).data().toString();
+    }
+    return out;
+}
+
+} // namespace
+
+class ProdutoModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void displaysEightColumns();
+    void origemText_data();
+    void origemText();
+    void headers_data();
+    void headers();
+    void alignment_data();
+    void alignment();
+    void otherRolesAndOrientationGiveNothing();
+    void removeProdutosReportsProgress();
+    void replaceAndRemove();
+    void ignoresNullRecords();
+    void setListAndClearDeleteRecords();
+
+    void filterContainsIgnoringCase_data();
+    void filterContainsIgnoringCase();
+    void sortingMovesTheFilterColumn();
+    void sortsTextsAsTextsAndIdsAsNumbers();
+};
+
+void ProdutoModelTest::displaysEightColumns()
+{
+    ProdutoModel model;
+    Produto* p = produto(7, "789", "Arroz", "12,50", "1");
+    p->atacado = "10,00";
+    p->pesoqtd = "1,50";
+    model.addProduto(p);
+    QCOMPARE(model.columnCount(), 8);
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(columnOf(model, 0), QStringList{"789"});
+    const QStringList row{"789", "Arroz", "12,50", "10,00", "1,50", "1006", "Importado", "7"};
+    for (int column = 0; column < 8; ++column) {
+        QCOMPARE(model.index(0, column).data().toString(), row.at(column));
+    }
+    QCOMPARE(model.index(0, ProdutoModel::IdColumn).data().type(), QVariant::Int);
+    QVERIFY(!model.index(0, 8).data().isValid());
+}
+
+void ProdutoModelTest::origemText_data()
+{
+    QTest::addColumn<QString>("origem");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("0") << "0"
+                       << "Nacional";
+    QTest::addRow("1") << "1"
+                       << "Importado";
+    QTest::addRow("2") << "2"
+                       << "Importado";
+    QTest::addRow("abc") << "abc"
+                         << "Nacional";
+    QTest::addRow("empty") << ""
+                           << "Nacional";
+}
+
+void ProdutoModelTest::origemText()
+{
+    QFETCH(QString, origem);
+    ProdutoModel model;
+    model.addProduto(produto(1, "1", "A", "1,00", origem));
+    QTEST(model.index(0, ProdutoModel::OrigemColumn).data().toString(), "text");
+}
+
+void ProdutoModelTest::headers_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("text");
+    const QStringList names{"Código", "Descrição", "Preço varejo", "Preço atacado",
+                            "Peso",   "NCM",       "Origem",       "ID"};
+    for (int section = 0; section < names.size(); ++section) {
+        QTest::addRow("%d", section) << section << names.at(section);
+    }
+    QTest::addRow("8") << 8 << "NAO DEFINIDO";
+    QTest::addRow("-1") << -1 << "NAO DEFINIDO";
+}
+
+void ProdutoModelTest::headers()
+{
+    QFETCH(int, section);
+    ProdutoModel model;
+    QTEST(model.headerData(section, Qt::Horizontal).toString(), "text");
+}
+
+void ProdutoModelTest::alignment_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("flag");
+    for (int column : {0, 1, 5, 6, 7}) {
+        QTest::addRow("%d left", column) << column << int(Qt::AlignLeft);
+    }
+    for (int column : {2, 3, 4}) {
+        QTest::addRow("%d right", column) << column << int(Qt::AlignRight);
+    }
+}
+
+void ProdutoModelTest::alignment()
+{
+    QFETCH(int, column);
+    ProdutoModel model;
+    model.addProduto(produto(1, "1"));
+    QTEST(model.index(0, column).data(Qt::TextAlignmentRole).toInt(), "flag");
+}
+
+void ProdutoModelTest::otherRolesAndOrientationGiveNothing()
+{
+    ProdutoModel model;
+    model.addProduto(produto(1, "1"));
+    QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
+    QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    QVERIFY(!model.index(0, 0).data(Qt::ToolTipRole).isValid());
+    QVERIFY(!model.index(0, 0).data(Qt::EditRole).isValid());
+}
+
+void ProdutoModelTest::removeProdutosReportsProgress()
+{
+    ProdutoModel model;
+    QPointer<Produto> three = produto(3, "3");
+    model.setList({three, produto(4, "4"), produto(5, "5")});
+    QSignalSpy progress(&model, &ProdutoModel::updateProgress);
+    model.removeProdutos({9, 3, 5});
+    QCOMPARE(idsOf(model), QList<int>{4});
+    QCOMPARE(progress.count(), 2);
+    QCOMPARE(progress.at(0).at(0).toInt(), 33);
+    QCOMPARE(progress.at(1).at(0).toInt(), 66);
+    // Taken out, not deleted.
+    QVERIFY(!three.isNull());
+    delete three;
+
+    model.removeProdutos({});
+    QCOMPARE(idsOf(model), QList<int>{4});
+}
+
+void ProdutoModelTest::replaceAndRemove()
+{
+    ProdutoModel model;
+    model.setList({produto(1, "1", "A"), produto(2, "2", "B"), produto(1, "1", "A bis")});
+
+    Produto* stranger = produto(9, "9", "Z");
+    model.replaceProduto(stranger);
+    QCOMPARE(idsOf(model), (QList<int>{1, 2, 1}));
+    delete stranger;
+
+    QPointer<Produto> old = produto(2, "2", "B");
+    model.replaceProduto(produto(2, "2", "B novo"));
+    QCOMPARE(columnOf(model, ProdutoModel::DescricaoColumn), (QStringList{"A", "B novo", "A bis"}));
+    delete old;
+
+    model.removeProduto(1);
+    QCOMPARE(idsOf(model), QList<int>{2});
+    model.removeProduto(42);
+    QCOMPARE(idsOf(model), QList<int>{2});
+}
+
+void ProdutoModelTest::ignoresNullRecords()
+{
+    ProdutoModel model;
+    model.addProduto(nullptr);
+    model.replaceProduto(nullptr);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void ProdutoModelTest::setListAndClearDeleteRecords()
+{
+    ProdutoModel model;
+    QPointer<Produto> first = produto(1, "1");
+    model.addProduto(first);
+    QPointer<Produto> second = produto(2, "2");
+    model.setList({second});
+    QVERIFY(first.isNull());
+    QCOMPARE(idsOf(model), QList<int>{2});
+    model.clear();
+    QVERIFY(second.isNull());
+    QCOMPARE(model.rowCount(), 0);
+
+    QPointer<Produto> third = produto(3, "3");
+    {
+        ProdutoModel scoped;
+        scoped.addProduto(third);
+    }
+    QVERIFY(third.isNull());
+}
+
+void ProdutoModelTest::filterContainsIgnoringCase_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addRow("arroz in the description") << 1 << "arroz" << QStringList{"10", "12"};
+    QTest::addRow("upper case filter") << 1 << "TIPO" << QStringList{"10", "11"};
+    QTest::addRow("empty filter keeps all") << 1 << "" << QStringList{"10", "11", "12"};
+    QTest::addRow("code column") << 0 << "1" << QStringList{"10", "11", "12"};
+    QTest::addRow("origem text") << 6 << "import" << QStringList{"11"};
+    QTest::addRow("no match") << 1 << "sal" << QStringList{};
+}
+
+void ProdutoModelTest::filterContainsIgnoringCase()
+{
+    QFETCH(int, column);
+    QFETCH(QString, filter);
+    ProdutoModel model;
+    model.setList({produto(10, "10", "Arroz Tipo 1", "12,50"),
+                   produto(11, "11", "Feijao tipo 2", "8,00", "1"),
+                   produto(12, "12", "Farinha de arroz", "5,00")});
+    ProdutoSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setSortColumn(column);
+    proxy.setFilterFixedString(filter);
+    QTEST(columnOf(proxy, 0), "codes");
+    QCOMPARE(proxy.filterRegExp().pattern(), filter);
+}
+
+void ProdutoModelTest::sortingMovesTheFilterColumn()
+{
+    ProdutoModel model;
+    model.setList({produto(1, "1", "Arroz", "12,50"), produto(2, "2", "Feijao", "8,00"),
+                   produto(3, "3", "Sal", "2,50")});
+    ProdutoSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QCOMPARE(proxy.sortColumn(), 0);
+    proxy.sort(2, Qt::AscendingOrder);
+    QCOMPARE(proxy.sortColumn(), 2);
+    proxy.setFilterFixedString(",50");
+    QCOMPARE(columnOf(proxy, 1), (QStringList{"Arroz", "Sal"}));
+    proxy.setSortColumn(1);
+    proxy.setFilterFixedString("a");
+    QCOMPARE(columnOf(proxy, 1).size(), 3);
+}
+
+void ProdutoModelTest::sortsTextsAsTextsAndIdsAsNumbers()
+{
+    ProdutoModel model;
+    model.setList({produto(10, "a", "B", "9,00"), produto(2, "b", "a", "10,00"),
+                   produto(33, "c", "C", "100,00")});
+    ProdutoSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(ProdutoModel::VarejoColumn);
+    QCOMPARE(columnOf(proxy, ProdutoModel::VarejoColumn), (QStringList{"10,00", "100,00", "9,00"}));
+    proxy.sort(ProdutoModel::IdColumn);
+    QCOMPARE(columnOf(proxy, ProdutoModel::IdColumn), (QStringList{"2", "10", "33"}));
+    proxy.sort(ProdutoModel::IdColumn, Qt::DescendingOrder);
+    QCOMPARE(columnOf(proxy, ProdutoModel::IdColumn), (QStringList{"33", "10", "2"}));
+    // Case-sensitive text order, as the standard comparison gives it.
+    proxy.sort(ProdutoModel::DescricaoColumn);
+    QCOMPARE(columnOf(proxy, ProdutoModel::DescricaoColumn), (QStringList{"B", "C", "a"}));
+}
+
+ZUV_TEST_MAIN(ProdutoModelTest)
+#include "ProdutoModelTest.moc"
