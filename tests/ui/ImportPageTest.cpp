@@ -1,0 +1,181 @@
+#include "ImportPage.h"
+#include "Button.h"
+#include "PageTestHelpers.h"
+#include "Produto.h"
+#include "TestMain.h"
+#include "ViewController.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The page with its file dialogs answered by the test.
+class ScriptedImportPage : public ImportPage
+{
+public:
+    using ImportPage::ImportPage;
+
+    QString answer; // empty: the operator cancels
+    QStringList captions;
+    QStringList proposedNames;
+
+protected:
+    QString chooseSaveFile(const QString& caption, const QString& proposedName) override
+    {
+        captions << caption;
+        proposedNames << proposedName;
+        return answer;
+    }
+
+    QString chooseOpenFile(const QString& caption) override
+    {
+        captions << caption;
+        return answer;
+    }
+};
+
+void click(QWidget* page, const QString& caption)
+{
+    for (Button* button : page->findChildren<Button*>()) {
+        if (button->text() == caption) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL(qPrintable("no button " + caption));
+}
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+const QString codigo = "7891000100103";
+
+} // namespace
+
+class ImportPageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ViewController> hub;
+    std::unique_ptr<ScriptedImportPage> page;
+
+    // Starts an import through the page's button and waits for its end.
+    void importThrough(const QString& caption, const QString& path)
+    {
+        QSignalSpy finished(&hub->dbController, &DbController::importFinished);
+        page->answer = path;
+        click(page.get(), caption);
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(page->captions, QStringList{"Escolha arquivo a importar"});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        hub = std::make_unique<ViewController>();
+        QVERIFY(hub->dbController.insertProduct(0, codigo, "Arroz tipo 1", "12,50", "11,00", "0",
+                                                "10063021", "0"));
+    }
+
+    void init() { page = std::make_unique<ScriptedImportPage>(hub.get()); }
+
+    void cleanup() { page.reset(); }
+
+    void cleanupTestCase() { hub.reset(); }
+
+    void exportsToTheChosenFile_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("proposedName");
+        QTest::addColumn<bool>("csv");
+        QTest::addRow("CSV") << "Exportar\nCSV"
+                             << "./produtos.csv" << true;
+        QTest::addRow("legado") << "Exportar\nlegado"
+                                << "./produtos.txt" << false;
+    }
+
+    void exportsToTheChosenFile()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, proposedName);
+        QFETCH(bool, csv);
+        const QString path = QDir::current().filePath(csv ? "a.csv" : "a.txt");
+        page->answer = path;
+        click(page.get(), caption);
+        QCOMPARE(page->captions, QStringList{"Escolha destino para o arquivo"});
+        QCOMPARE(page->proposedNames, QStringList{proposedName});
+
+        const QString written = readAll(path);
+        QVERIFY2(written.startsWith(codigo), qPrintable(written));
+        if (csv) {
+            QVERIFY(written.contains(codigo + ";Arroz tipo 1;"));
+        } else {
+            QCOMPARE(written.trimmed().size(), 45);
+            QVERIFY(!written.contains(';'));
+        }
+    }
+
+    void cancelledDialogsDoNothing_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addRow("CSV") << "Exportar\nCSV";
+        QTest::addRow("legado") << "Exportar\nlegado";
+        QTest::addRow("produtos") << "Importação de\nprodutos";
+        QTest::addRow("IBPTax") << "Importação\nIBPTax";
+    }
+
+    void cancelledDialogsDoNothing()
+    {
+        QFETCH(QString, caption);
+        const QStringList before = QDir::current().entryList(QDir::Files);
+        QSignalSpy started(&hub->dbController, &DbController::importStarted);
+        page->answer.clear();
+        click(page.get(), caption);
+        QCOMPARE(page->captions.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(QDir::current().entryList(QDir::Files), before);
+    }
+
+    void productImportReadsTheChosenFile()
+    {
+        const QString path = QDir::current().filePath("novos.csv");
+        writeFile(path, "7891000200200;Feijao carioca;8,99;8,50;0;07133399;0\n");
+        importThrough("Importação de\nprodutos", path);
+        std::unique_ptr<Produto> produto(hub->dbController.getProduct(QString("7891000200200")));
+        QVERIFY(produto);
+        QCOMPARE(produto->property("descricao").toString(), QString("Feijao carioca"));
+    }
+
+    void ibptaxButtonImportsTheTaxTable()
+    {
+        const QString path = QDir::current().filePath("ibptax.csv");
+        writeFile(path, "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual\n"
+                        "22030000;;0;Cervejas;13,45;15,20;18,00\n");
+        importThrough("Importação\nIBPTax", path);
+        QCOMPARE(hub->dbController.getIbptax("22030000"), (QStringList{"13,45", "15,20"}));
+        // Its lines have seven fields, as a product file would: none may become a product.
+        std::unique_ptr<Produto> produto(hub->dbController.getProduct(QString("22030000")));
+        QVERIFY(!produto);
+    }
+
+    void screenshotOfThePage() { pagetest::screenshot(page.get(), "import"); }
+};
+
+ZUV_TEST_MAIN(ImportPageTest)
+#include "ImportPageTest.moc"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QString>
+#include <QWidget>
+
+namespace pagetest {
+
+// The edit row whose caption is `caption`, among the rows of type Row under `root`.
+template <class Row> Row* row(QWidget* root, const QString& caption)
+{
+    for (Row* candidate : root->findChildren<Row*>()) {
+        for (QLabel* label : candidate->template findChildren<QLabel*>()) {
+            if (label->text() == caption)
+                return candidate;
+        }
+    }
+    return nullptr;
+}
+
+// Writes config.ini in the current directory, one "key=value" per line after [group].
+inline void writeConfig(const QString& group, const QStringList& lines)
+{
+    QFile file("config.ini");
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    file.write(QString("[%1]\n%2\n").arg(group, lines.join('\n')).toUtf8());
+}
+
+// Lets the store's pending write reach the file, then reads the key from disk.
+inline QString stored(const QString& group, const QString& key)
+{
+    QCoreApplication::processEvents();
+    QSettings file("config.ini", QSettings::IniFormat);
+    return file.value(group + "/" + key).toString();
+}
+
+inline void screenshot(QWidget* widget, const QString& name)
+{
+    QDir().mkpath(ZUV_SCREENSHOT_DIR);
+    widget->resize(1000, 640);
+    widget->grab().save(QString(ZUV_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+} // namespace pagetest
