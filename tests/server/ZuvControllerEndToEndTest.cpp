@@ -1,0 +1,230 @@
+// The price-query road end to end: the controller over the real link library, with
+// fake terminals on loopback.
+
+#include "Database.h"
+#include "FakeTerminal.h"
+#include "Terminal.h"
+#include "TerminalLinkApi.h"
+#include "TestMain.h"
+#include "ZuvController.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using zuvtest::FakeTerminal;
+
+namespace {
+
+// What the server sent apart from its keep-alive probes, which come every 10 s.
+std::string withoutProbes(std::string received)
+{
+    const std::string probe = "#live?";
+    for (size_t at = received.find(probe); at != std::string::npos; at = received.find(probe))
+        received.erase(at, probe.size());
+    return received;
+}
+
+} // namespace
+
+class ZuvControllerEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void catalogueCodeGetsFourLinesAndIsStored();
+    void unknownCodeGetsNotFound();
+    void scaleBarcodeGetsScaleLines();
+    void olderGenerationGetsTwoLines();
+    void probedOlderGenerationGetsFourLines();
+    void configurationIsReadAndPushed();
+
+private:
+    Terminal* connectFake(FakeTerminal& fake);
+    bool scanAndWait(FakeTerminal& fake, const std::string& code, const std::string& answer);
+    Terminal* storedRecord(const QString& ip);
+
+    std::unique_ptr<Database> catalogue;
+    std::unique_ptr<ZuvController> controller;
+    std::unique_ptr<FakeTerminal> fake;
+};
+
+void ZuvControllerEndToEndTest::initTestCase()
+{
+    QVERIFY2(TerminalLinkApi::instance().bInitialize, "the link library must be beside the test");
+    catalogue = std::make_unique<Database>();
+    QVERIFY(catalogue->initDb());
+    QVERIFY(catalogue->insertProduct(0, "789", "Arroz tipo 1", "12,50", "11,00", "0", 0, 0) != -1);
+    QVERIFY(catalogue->insertProduct(0, "12345", "Queijo", "20,00", "18,00", "0", 0, 0) != -1);
+    controller = std::make_unique<ZuvController>();
+    QVERIFY(controller->init(WId(0)));
+    controller->start();
+}
+
+void ZuvControllerEndToEndTest::cleanup()
+{
+    if (!fake)
+        return;
+    // Let the controller see the terminal go before the next one comes from the same address.
+    QSignalSpy disconnected(controller.get(), &ZuvController::terminalDesconectado);
+    fake->close();
+    disconnected.wait(5000);
+    fake.reset();
+}
+
+void ZuvControllerEndToEndTest::cleanupTestCase()
+{
+    controller.reset();
+}
+
+Terminal* ZuvControllerEndToEndTest::connectFake(FakeTerminal& terminal)
+{
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    if (!terminal.connect())
+        return nullptr;
+    // One tick, the 3000 ms wait, and for the older generation its probe.
+    if (!connected.wait(15000))
+        return nullptr;
+    return connected.first().first().value<Terminal*>();
+}
+
+bool ZuvControllerEndToEndTest::scanAndWait(FakeTerminal& terminal, const std::string& code,
+                                            const std::string& answer)
+{
+    terminal.clearReceived();
+    if (!terminal.scan(code))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (terminal.received().find(answer) == std::string::npos && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    return terminal.received().find(answer) != std::string::npos;
+}
+
+Terminal* ZuvControllerEndToEndTest::storedRecord(const QString& ip)
+{
+    for (Terminal* terminal : catalogue->getTerminais()) {
+        if (terminal->ip == ip)
+            return terminal;
+    }
+    return nullptr;
+}
+
+void ZuvControllerEndToEndTest::catalogueCodeGetsFourLinesAndIsStored()
+{
+    fake = std::make_unique<FakeTerminal>();
+    Terminal* terminal = connectFake(*fake);
+    QVERIFY(terminal);
+    QCOMPARE(terminal->ip, QString("127.0.0.1"));
+    QCOMPARE(terminal->port, QString::number(fake->localPort()));
+    QCOMPARE(terminal->mac, QString("0:0:0:0:0:0")); // no ARP on loopback
+    QCOMPARE(terminal->versao, QString("zuv5000"));
+    QCOMPARE(terminal->versao_firmware, QString("1.0.0"));
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QVERIFY(scanAndWait(*fake, "789", "#Arroz tipo 1|11,00|12,50"));
+    QCOMPARE(withoutProbes(fake->received()), std::string("#Arroz tipo 1|11,00|12,50"));
+
+    Terminal* row = storedRecord("127.0.0.1");
+    QVERIFY(row);
+    QCOMPARE(row->ultimo_codigo_consultado, QString("789"));
+    QVERIFY(row->ultima_consulta >= before);
+    QVERIFY(!row->desconectado);
+    QCOMPARE(row->port, terminal->port);
+}
+
+void ZuvControllerEndToEndTest::unknownCodeGetsNotFound()
+{
+    fake = std::make_unique<FakeTerminal>();
+    QVERIFY(connectFake(*fake));
+    QVERIFY(scanAndWait(*fake, "55555", "#nfound"));
+    QCOMPARE(withoutProbes(fake->received()), std::string("#nfound"));
+}
+
+void ZuvControllerEndToEndTest::scaleBarcodeGetsScaleLines()
+{
+    fake = std::make_unique<FakeTerminal>();
+    QVERIFY(connectFake(*fake));
+    // Flag 2, product 012345, 1500 g, check digit: 1,5 kg at 20,00.
+    QVERIFY(scanAndWait(*fake, "2012345015007", "#Queijo|30,00"));
+    QCOMPARE(withoutProbes(fake->received()), std::string("#Queijo|30,00"));
+}
+
+void ZuvControllerEndToEndTest::olderGenerationGetsTwoLines()
+{
+    fake = std::make_unique<FakeTerminal>();
+    fake->setVersion("zuv4700|2.0");
+    // It answers the newer query in its own older form: the probe finds no "config2".
+    fake->setConfig2Answer(
+        FakeTerminal::configAnswer({"10.0.0.1", "10.0.0.2", "255.0.0.0", "a", "b", "c", "d"}, '5'));
+    Terminal* terminal = connectFake(*fake);
+    QVERIFY(terminal);
+    QCOMPARE(terminal->versao, QString("zuv4700"));
+    QVERIFY(scanAndWait(*fake, "789", "#Arroz tipo 1|11,00"));
+    QTest::qWait(200);
+    QCOMPARE(withoutProbes(fake->received()), std::string("#Arroz tipo 1|11,00"));
+}
+
+void ZuvControllerEndToEndTest::probedOlderGenerationGetsFourLines()
+{
+    fake = std::make_unique<FakeTerminal>();
+    fake->setVersion("zuv4700|2.0");
+    Terminal* terminal = connectFake(*fake);
+    QVERIFY(terminal);
+    QCOMPARE(terminal->versao, QString("zuv4701"));
+    QCOMPARE(storedRecord("127.0.0.1")->versao, QString("zuv4701"));
+    QVERIFY(scanAndWait(*fake, "789", "#Arroz tipo 1|11,00|12,50"));
+}
+
+void ZuvControllerEndToEndTest::configurationIsReadAndPushed()
+{
+    std::vector<std::string> values;
+    QStringList expected;
+    for (int i = 0; i < 19; ++i) {
+        values.push_back("c" + std::to_string(i));
+        expected.append(QString::fromStdString(values.back()));
+    }
+    fake = std::make_unique<FakeTerminal>();
+    fake->setConfig2Answer(FakeTerminal::config2Answer(values));
+    QVERIFY(connectFake(*fake));
+    const QString ip = QString::fromStdString(fake->localIp());
+    QCOMPARE(controller->getConfig(ip, fake->localPort()), expected);
+
+    QStringList configs = {"192.168.0.10",
+                           "192.168.0.50",
+                           "255.255.255.0",
+                           "L1",
+                           "",
+                           "",
+                           "",
+                           "5",
+                           "192.168.0.1",
+                           "",
+                           "",
+                           "",
+                           "",
+                           "8",
+                           "1",
+                           "0",
+                           "rede",
+                           "4",
+                           "pw"};
+    fake->clearReceived();
+    QVERIFY(controller->pushConfiguration(ip, fake->localPort(), configs));
+    QTRY_VERIFY(fake->received().find("#rconfig2") != std::string::npos);
+    const std::string sent = fake->received();
+    const std::string expectedMessage =
+        "#rconfig2" + FakeTerminal::encodeField("192.168.0.50") +
+        FakeTerminal::encodeField("192.168.0.10") + FakeTerminal::encodeField("192.168.0.1") +
+        FakeTerminal::encodeField("255.255.255.0") + FakeTerminal::encodeField("L1");
+    QVERIFY2(sent.rfind(expectedMessage, 0) == 0, sent.c_str());
+}
+
+ZUV_TEST_MAIN(ZuvControllerEndToEndTest)
+#include "ZuvControllerEndToEndTest.moc"
