@@ -1,13 +1,14 @@
 #include "Log.h"
+#include "MainWindow.h"
 #include "TerminalLinkApi.h"
 #include "TerminationSignal.h"
-#include "ZuvController.h"
+#include "ViewController.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QLibrary>
-#include <QWidget>
+#include <QSystemTrayIcon>
 
 int main(int argc, char* argv[])
 {
@@ -37,9 +38,13 @@ int main(int argc, char* argv[])
 
     int code = 0;
     {
-        // Stand-ins for the hub (which holds the controller) and the main window.
-        ZuvController zuvController;
-        QWidget window;
+        // The hub builds the terminal controller first, then its own catalogue controller.
+        ViewController viewController;
+        ZuvController& zuvController = viewController.zuvController;
+        MainWindow window(&viewController);
+        // With a tray, closing the window only hides it; "Fechar" in the tray quits.
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QApplication::setQuitOnLastWindowClosed(false);
         TerminationSignal termination;
         QObject::connect(&termination, &TerminationSignal::requested, app, [&] {
             zuvController.quit();
