@@ -1,0 +1,149 @@
+// The program as a real process: the controller joins start-up and shutdown, with the real
+// link library and with one that lacks bInitialize.
+
+#include "Database.h"
+#include "FakeTerminal.h"
+#include "TestMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+QString builtFile(const QString& relative)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative;
+}
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The messages of the log file, in order (its lines hold them in double quotes).
+QStringList logMessages(const QString& programDir)
+{
+    QStringList messages;
+    const QStringList lines = readFile(programDir + "/log/log.txt").split('\n');
+    for (const QString& line : lines) {
+        const int open = line.indexOf('"');
+        const int close = line.lastIndexOf('"');
+        if (open >= 0 && close > open)
+            messages.append(line.mid(open + 1, close - open - 1));
+    }
+    return messages;
+}
+
+bool waitForLog(const QString& programDir, const QString& message, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!logMessages(programDir).contains(message) && clock.elapsed() < timeoutMs)
+        QTest::qWait(50);
+    return logMessages(programDir).contains(message);
+}
+
+} // namespace
+
+class ZuvControllerStartupTest : public QObject
+{
+    Q_OBJECT
+
+    QString programDir;
+    QString workDir;
+
+    void startProgram(QProcess& process, const QString& library)
+    {
+        QVERIFY(QFile::copy(builtFile("zuvserver"), programDir + "/zuvserver"));
+        QVERIFY2(QFile::copy(builtFile(library), programDir + "/libzuvLorvo.so"),
+                 qPrintable(builtFile(library)));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ZUV_STANDIN_TRACE", workDir + "/calls.txt");
+        env.remove("LD_LIBRARY_PATH");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(workDir);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(programDir + "/zuvserver", QStringList());
+        QVERIFY(process.waitForStarted(10000));
+    }
+
+    void stopProgram(QProcess& process)
+    {
+        process.terminate(); // SIGTERM: the same path as the tray's "Fechar"
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+private slots:
+    void init()
+    {
+        programDir = zuvtest::freshCurrentDir();
+        workDir = zuvtest::freshCurrentDir(); // stays current: the catalogue is made here
+    }
+
+    void startsServesAndShutsDown()
+    {
+        {
+            Database catalogue;
+            QVERIFY(catalogue.initDb());
+            QVERIFY(catalogue.insertProduct(0, "789", "Arroz", "12,50", "11,00", "0", 0, 0) != -1);
+        }
+        QProcess process;
+        startProgram(process, "libzuvLorvo.so");
+        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
+                 process.readAll().constData());
+        const QStringList startup = logMessages(programDir);
+        QCOMPARE(startup.first(), QString("Iniciando programa..."));
+        QVERIFY(startup.indexOf("Inicializando servidor ZUV...") <
+                startup.indexOf("Servidor de ZUV iniciado com sucesso"));
+        QVERIFY(!startup.contains("Erro na inicializacao do servidor de ZUV"));
+
+        zuvtest::FakeTerminal terminal;
+        QVERIFY(terminal.connect());
+        QVERIFY(terminal.scan("789"));
+        QVERIFY(terminal.waitReceived("#Arroz|11,00|12,50", std::chrono::seconds(15)));
+        terminal.close();
+
+        stopProgram(process);
+        const QStringList all = logMessages(programDir);
+        const int finishing = all.indexOf("Finalizando servidor ZUV...");
+        const int entering = all.indexOf("Entrando bTerminate...");
+        const int leaving = all.indexOf("Saindo bTerminate...");
+        QVERIFY(finishing >= 0);
+        QVERIFY(entering > finishing);
+        QVERIFY(leaving > entering);
+    }
+
+    void libraryWithoutInitializeRunsWithoutPolling()
+    {
+        QProcess process;
+        startProgram(process, "noinit/libzuvLorvo.so");
+        QVERIFY2(waitForLog(programDir, "Erro na inicializacao do servidor de ZUV", 15000),
+                 process.readAll().constData());
+        // Well past two polling ticks: the library is never asked for events.
+        QTest::qWait(2500);
+        const QStringList calls = readFile(workDir + "/calls.txt").split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(!calls.contains("bConnect") && !calls.contains("bReceiveBarcode") &&
+                     !calls.contains("bDisconnect"),
+                 qPrintable(calls.join(' ')));
+        const QStringList startup = logMessages(programDir);
+        QCOMPARE(startup.first(), QString("Iniciando programa..."));
+        QVERIFY(startup.indexOf("Inicializando servidor ZUV...") <
+                startup.indexOf("Erro na inicializacao do servidor de ZUV"));
+        QVERIFY(!startup.contains("Servidor de ZUV iniciado com sucesso"));
+
+        stopProgram(process);
+        QVERIFY(logMessages(programDir).contains("Finalizando servidor ZUV..."));
+        QVERIFY(logMessages(programDir).contains("Saindo bTerminate..."));
+    }
+};
+
+ZUV_TEST_MAIN(ZuvControllerStartupTest)
+#include "ZuvControllerStartupTest.moc"
