@@ -1,0 +1,194 @@
+#include "TestMain.h"
+
+#include "Button.h"
+#include "Dialog.h"
+#include "MessageDialog.h"
+#include "ProgressDialog.h"
+#include "ViewController.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStackedLayout>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+Button* buttonNamed(QWidget* root, const QString& caption)
+{
+    for (Button* button : root->findChildren<Button*>())
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class DialogsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void messageCancelVisibility_data();
+    void messageCancelVisibility();
+    void messageShowsMarkup();
+    void messageOkClosesOverlayCancelDoesNot();
+    void hideProgressAlsoHidesMessage();
+    void progressOkFollowsValue_data();
+    void progressOkFollowsValue();
+    void progressOutOfRangeChangesNothing_data();
+    void progressOutOfRangeChangesNothing();
+    void progressSecondOpeningKeepsLastValue();
+    void progressOkClosesOverlay();
+
+private:
+    std::unique_ptr<ViewController> hub;
+    std::unique_ptr<Dialog> dialog;
+};
+
+void DialogsTest::init()
+{
+    zuvtest::freshCurrentDir();
+    hub = std::make_unique<ViewController>();
+    dialog = std::make_unique<Dialog>(hub.get());
+    dialog->resize(800, 600);
+    dialog->hide();
+}
+
+void DialogsTest::cleanup()
+{
+    dialog.reset();
+    hub.reset();
+}
+
+void DialogsTest::messageCancelVisibility_data()
+{
+    QTest::addColumn<bool>("hasCancel");
+    QTest::addRow("without cancel") << false;
+    QTest::addRow("with cancel") << true;
+}
+
+void DialogsTest::messageCancelVisibility()
+{
+    QFETCH(bool, hasCancel);
+    MessageDialog message;
+    message.setMessage("Texto", hasCancel);
+    message.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&message));
+    QVERIFY(buttonNamed(&message, "Ok")->isVisible());
+    QCOMPARE(buttonNamed(&message, "Cancelar")->isVisible(), hasCancel);
+}
+
+void DialogsTest::messageShowsMarkup()
+{
+    MessageDialog message;
+    message.setMessage("<b>Falha</b> na leitura", false);
+    auto* label = message.findChild<QLabel*>();
+    QCOMPARE(label->textFormat(), Qt::RichText);
+    QCOMPARE(label->text(), QString("<b>Falha</b> na leitura"));
+    QVERIFY(!label->wordWrap());
+}
+
+void DialogsTest::messageOkClosesOverlayCancelDoesNot()
+{
+    dialog->show();
+    dialog->showMessage("Mensagem", true);
+    QVERIFY(dialog->isVisible());
+    auto* stack = qobject_cast<QStackedLayout*>(dialog->layout());
+    QVERIFY(qobject_cast<MessageDialog*>(stack->currentWidget()));
+
+    QTest::mouseClick(buttonNamed(stack->currentWidget(), "Cancelar"), Qt::LeftButton);
+    QVERIFY(dialog->isVisible());
+    QTest::mouseClick(buttonNamed(stack->currentWidget(), "Ok"), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+}
+
+void DialogsTest::hideProgressAlsoHidesMessage()
+{
+    // The window wires the hub's hide to the overlay; the hub relays the job's end.
+    QObject::connect(hub.get(), &ViewController::hideProgressDialog, dialog.get(), &QWidget::hide);
+    dialog->showMessage("Mensagem");
+    QVERIFY(dialog->isVisible());
+    emit hub->dbController.importFinished();
+    QVERIFY(!dialog->isVisible());
+}
+
+void DialogsTest::progressOkFollowsValue_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("okEnabled");
+    QTest::addRow("0") << 0 << false;
+    QTest::addRow("50") << 50 << false;
+    QTest::addRow("99") << 99 << false;
+    QTest::addRow("100") << 100 << true;
+}
+
+void DialogsTest::progressOkFollowsValue()
+{
+    QFETCH(int, value);
+    QFETCH(bool, okEnabled);
+    ProgressDialog progress(hub.get());
+    emit hub->dbController.updateProgress(value == 0 ? 1 : 0); // a first change, then the value
+    emit hub->dbController.updateProgress(value);
+    QCOMPARE(progress.findChild<QProgressBar*>()->value(), value);
+    QCOMPARE(buttonNamed(&progress, "Ok")->isEnabled(), okEnabled);
+}
+
+void DialogsTest::progressOutOfRangeChangesNothing_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("report");
+    QTest::addRow("101 after 50") << 50 << 101;
+    QTest::addRow("-1 after 50") << 50 << -1;
+    QTest::addRow("101 after 100") << 100 << 101;
+    QTest::addRow("-1 after 100") << 100 << -1;
+}
+
+void DialogsTest::progressOutOfRangeChangesNothing()
+{
+    QFETCH(int, before);
+    QFETCH(int, report);
+    ProgressDialog progress(hub.get());
+    emit hub->dbController.updateProgress(before);
+    const bool okBefore = buttonNamed(&progress, "Ok")->isEnabled();
+    emit hub->dbController.updateProgress(report);
+    QCOMPARE(progress.findChild<QProgressBar*>()->value(), before);
+    QCOMPARE(buttonNamed(&progress, "Ok")->isEnabled(), okBefore);
+}
+
+void DialogsTest::progressSecondOpeningKeepsLastValue()
+{
+    dialog->showProgressDialog("Executando importação...");
+    emit hub->dbController.updateProgress(40);
+    emit hub->dbController.updateProgress(100);
+    dialog->hide();
+
+    dialog->showProgressDialog("Deletando produtos...");
+    auto* stack = qobject_cast<QStackedLayout*>(dialog->layout());
+    QWidget* page = stack->currentWidget();
+    QVERIFY(qobject_cast<ProgressDialog*>(page));
+    QCOMPARE(page->findChild<QProgressBar*>()->value(), 100);
+    QVERIFY(buttonNamed(page, "Ok")->isEnabled());
+    QStringList titles;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        titles << label->text();
+    QVERIFY(titles.contains("Deletando produtos..."));
+}
+
+void DialogsTest::progressOkClosesOverlay()
+{
+    dialog->show();
+    dialog->showProgressDialog("Executando importação...");
+    emit hub->dbController.updateProgress(100);
+    auto* stack = qobject_cast<QStackedLayout*>(dialog->layout());
+    QTest::mouseClick(buttonNamed(stack->currentWidget(), "Ok"), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+}
+
+ZUV_TEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"

@@ -1,0 +1,274 @@
+#include "TestMain.h"
+#include "UiTestHelpers.h"
+
+#include "ConfigPage.h"
+#include "Dialog.h"
+#include "ImportPage.h"
+#include "LogPage.h"
+#include "MainMenu.h"
+#include "MainWindow.h"
+#include "MessageDialog.h"
+#include "Page.h"
+#include "PlaceholderPage.h"
+#include "ProductDialog.h"
+#include "ProdutosPage.h"
+#include "ProgressDialog.h"
+#include "TerminaisPage.h"
+#include "Terminal.h"
+#include "ViewController.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedLayout>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(QSystemTrayIcon::MessageIcon)
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsOnProductPageWithProdutosChecked();
+    void stackFollowsShow_data();
+    void stackFollowsShow();
+    void menuButtonsOpenTheirPages_data();
+    void menuButtonsOpenTheirPages();
+    void terminalListChangeShowsTerminalPageKeepingMenu();
+    void cannotShrinkBelowMinimum();
+    void openDialogShowsMessageOnceAndOkHidesIt();
+    void messageReplacesProductForm();
+    void productFormAndProgressOverlays();
+    void newTerminalBalloon();
+    void hidingShowsBackgroundBalloon();
+    void screenshotWithProductPage();
+
+private:
+    QWidget* currentPage();
+    QStackedLayout* overlayStack();
+    QWidget* overlay() { return window->findChild<Dialog*>(); }
+
+    std::unique_ptr<ViewController> hub;
+    std::unique_ptr<MainWindow> window;
+};
+
+void MainWindowTest::initTestCase()
+{
+    qRegisterMetaType<ViewController::Tela>();
+    qRegisterMetaType<QSystemTrayIcon::MessageIcon>();
+}
+
+void MainWindowTest::init()
+{
+    zuvtest::freshCurrentDir();
+    hub = std::make_unique<ViewController>();
+    window = std::make_unique<MainWindow>(hub.get());
+    window->resize(1000, 640);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void MainWindowTest::cleanup()
+{
+    window.reset();
+    hub.reset();
+}
+
+QWidget* MainWindowTest::currentPage()
+{
+    auto* page = window->findChild<Page*>();
+    return qobject_cast<QStackedLayout*>(page->layout())->currentWidget();
+}
+
+QStackedLayout* MainWindowTest::overlayStack()
+{
+    return qobject_cast<QStackedLayout*>(overlay()->layout());
+}
+
+void MainWindowTest::startsOnProductPageWithProdutosChecked()
+{
+    QVERIFY(qobject_cast<ProdutosPage*>(currentPage()));
+    QVERIFY(uitest::button(window.get(), "Produtos")->isChecked());
+    QVERIFY(!overlay()->isVisible());
+    QList<QLabel*> labels = window->findChild<MainMenu*>()->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.at(0)->text(), QString("v 01.01.00"));
+}
+
+void MainWindowTest::stackFollowsShow_data()
+{
+    QTest::addColumn<int>("tela");
+    QTest::addColumn<QString>("pageClass");
+    QTest::addRow("Erro") << 0 << "PlaceholderPage";
+    QTest::addRow("Conteudo") << 1 << "PlaceholderPage";
+    QTest::addRow("Produtos") << 2 << "ProdutosPage";
+    QTest::addRow("Logs") << 3 << "LogPage";
+    QTest::addRow("Configuracao") << 4 << "ConfigPage";
+    QTest::addRow("Importacao") << 5 << "ImportPage";
+    QTest::addRow("Terminais") << 6 << "TerminaisPage";
+    QTest::addRow("Test") << 7 << "PlaceholderPage";
+    QTest::addRow("outside the enum") << 8 << "LogPage";
+    QTest::addRow("negative") << -1 << "LogPage";
+}
+
+void MainWindowTest::stackFollowsShow()
+{
+    QFETCH(int, tela);
+    QFETCH(QString, pageClass);
+    emit hub->show(ViewController::Logs);
+    emit hub->show(ViewController::Tela(tela));
+    QCOMPARE(QString(currentPage()->metaObject()->className()), pageClass);
+}
+
+void MainWindowTest::menuButtonsOpenTheirPages_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("pageClass");
+    QTest::addRow("Log") << "Log"
+                         << "LogPage";
+    QTest::addRow("Configuracao") << QString::fromUtf8("Configuração") << "ConfigPage";
+    QTest::addRow("Importacao") << QString::fromUtf8("Importação\nIBPTax") << "ImportPage";
+    QTest::addRow("Terminais") << "Terminais"
+                               << "TerminaisPage";
+    QTest::addRow("Produtos again") << "Produtos"
+                                    << "ProdutosPage";
+}
+
+void MainWindowTest::menuButtonsOpenTheirPages()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, pageClass);
+    Button* button = uitest::button(window.get(), caption);
+    QVERIFY(button);
+    QSignalSpy shown(hub.get(), &ViewController::show);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(QString(currentPage()->metaObject()->className()), pageClass);
+    QVERIFY(button->isChecked());
+    QTest::mouseClick(button, Qt::LeftButton); // the checked one again: same page
+    QCOMPARE(shown.count(), 2);
+    QVERIFY(button->isChecked());
+    QCOMPARE(QString(currentPage()->metaObject()->className()), pageClass);
+}
+
+void MainWindowTest::terminalListChangeShowsTerminalPageKeepingMenu()
+{
+    QTest::mouseClick(uitest::button(window.get(), "Log"), Qt::LeftButton);
+    emit hub->zuvController.terminaisChanged();
+    QCoreApplication::processEvents();
+    QVERIFY(qobject_cast<TerminaisPage*>(currentPage()));
+    QVERIFY(uitest::button(window.get(), "Log")->isChecked());
+}
+
+void MainWindowTest::cannotShrinkBelowMinimum()
+{
+    QCOMPARE(window->minimumSize(), QSize(800, 600));
+    window->resize(300, 200);
+    QVERIFY(window->width() >= 800);
+    QVERIFY(window->height() >= 600);
+}
+
+void MainWindowTest::openDialogShowsMessageOnceAndOkHidesIt()
+{
+    int shows = 0;
+    auto* message = window->findChild<MessageDialog*>();
+    QSignalSpy okClicks(message, &MessageDialog::okClicked);
+    emit hub->openDialog("Primeira", false);
+    QVERIFY(overlay()->isVisible());
+    QCOMPARE(overlayStack()->currentWidget(), message);
+    QVERIFY(!uitest::button(message, "Cancelar")->isVisible());
+    Q_UNUSED(shows);
+
+    QTest::mouseClick(uitest::button(message, "Ok"), Qt::LeftButton);
+    QCOMPARE(okClicks.count(), 1);
+    QVERIFY(!overlay()->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!overlay()->isVisible());
+
+    // The message is set once per emission: a second one replaces the text.
+    emit hub->openDialog("Segunda", false);
+    QStringList texts;
+    for (QLabel* label : message->findChildren<QLabel*>())
+        texts << label->text();
+    QCOMPARE(texts, QStringList{"Segunda"});
+}
+
+void MainWindowTest::messageReplacesProductForm()
+{
+    hub->addProduct();
+    QVERIFY(qobject_cast<ProductDialog*>(overlayStack()->currentWidget()));
+    emit hub->openDialog("Erro: teste", false);
+    QVERIFY(qobject_cast<MessageDialog*>(overlayStack()->currentWidget()));
+    QTest::mouseClick(uitest::button(overlayStack()->currentWidget(), "Ok"), Qt::LeftButton);
+    QVERIFY(!overlay()->isVisible());
+}
+
+void MainWindowTest::productFormAndProgressOverlays()
+{
+    hub->addProduct();
+    QVERIFY(overlay()->isVisible());
+    QVERIFY(qobject_cast<ProductDialog*>(overlayStack()->currentWidget()));
+    QTest::mouseClick(uitest::button(overlayStack()->currentWidget(), "Cancelar"), Qt::LeftButton);
+    QVERIFY(!overlay()->isVisible());
+
+    emit hub->dbController.importStarted();
+    QVERIFY(overlay()->isVisible());
+    QVERIFY(qobject_cast<ProgressDialog*>(overlayStack()->currentWidget()));
+    emit hub->dbController.importFinished();
+    QVERIFY(!overlay()->isVisible());
+}
+
+void MainWindowTest::newTerminalBalloon()
+{
+    QSignalSpy balloons(hub.get(), &ViewController::showSystemTrayMessage);
+    auto* terminal = new Terminal(hub.get());
+    terminal->ip = "10.0.0.5";
+    terminal->port = "40321";
+    terminal->mac = "AA:BB:CC:DD:EE:FF";
+    terminal->desconectado = false;
+    emit hub->zuvController.terminalConectado(terminal);
+    QCoreApplication::processEvents();
+    QCOMPARE(balloons.count(), 1);
+    QCOMPARE(balloons.at(0).at(0).toString(), QString("Terminal conectado"));
+    QCOMPARE(balloons.at(0).at(1).toString(), QString("IP 10.0.0.5\nPORTA 40321"));
+    QCOMPARE(balloons.at(0).at(2).value<QSystemTrayIcon::MessageIcon>(),
+             QSystemTrayIcon::Information);
+
+    emit hub->zuvController.terminalDesconectado(terminal);
+    emit hub->zuvController.terminaisChanged();
+    QCoreApplication::processEvents();
+    QCOMPARE(balloons.count(), 1);
+}
+
+void MainWindowTest::hidingShowsBackgroundBalloon()
+{
+    QSignalSpy balloons(hub.get(), &ViewController::showSystemTrayMessage);
+    window->hide();
+    QCOMPARE(balloons.count(), 1);
+    QCOMPARE(balloons.at(0).at(0).toString(), QString("Sistema executando em background."));
+    QCOMPARE(balloons.at(0).at(1).toString(),
+             QString::fromUtf8("O Servidor ZUV continuará sendo executado em background. Para "
+                               "finalizar o sistema, clique com o botão direito do mouse no "
+                               "ícone e escolha Fechar."));
+}
+
+void MainWindowTest::screenshotWithProductPage()
+{
+    const QStringList descriptions{"Arroz tipo 1 5kg", "Feijao carioca 1kg", "Acucar cristal 2kg",
+                                   "Cafe torrado 500g", "Oleo de soja 900ml"};
+    for (int i = 0; i < descriptions.size(); ++i)
+        QVERIFY(hub->dbController.insertProduct(
+            0, QString::number(7891000100100 + i), descriptions.at(i), QString("%1,90").arg(5 + i),
+            QString("%1,50").arg(4 + i), "1", "10063021", QString::number(i % 2)));
+    emit hub->show(ViewController::Produtos);
+    QVERIFY(uitest::screenshot(window.get(), "main_window_products"));
+}
+
+ZUV_TEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "BaseEditRow.h"
+#include "Button.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace uitest {
+
+// The button under `root` with that caption.
+inline Button* button(QWidget* root, const QString& caption)
+{
+    for (Button* candidate : root->findChildren<Button*>())
+        if (candidate->text() == caption)
+            return candidate;
+    return nullptr;
+}
+
+// The edit row under `root` whose caption label reads `caption`.
+inline BaseEditRow* row(QWidget* root, const QString& caption)
+{
+    for (BaseEditRow* candidate : root->findChildren<BaseEditRow*>())
+        for (QLabel* label : candidate->findChildren<QLabel*>())
+            if (label->text() == caption)
+                return candidate;
+    return nullptr;
+}
+
+// Saves a picture of the widget in the build folder, for a look by eye.
+inline bool screenshot(QWidget* widget, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(ZUV_UI_SCREENSHOT_DIR));
+    return widget->grab().save(QStringLiteral(ZUV_UI_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+} // namespace uitest
