@@ -286,7 +286,9 @@ void ProductStoreTest::configuredNamesAddressOtherTable()
     QVERIFY(found);
     QCOMPARE(found->descricao, QString("Arroz tipo 1"));
     QCOMPARE(found->varejo, QString("11,00"));
-    QCOMPARE(db->getProducts().size(), 1);
+    const QList<Produto*> listed = db->getProducts();
+    QCOMPARE(listed.size(), 1);
+    qDeleteAll(listed);
     QCOMPARE(catalogtest::rowCount("produto"), 0);
     QVERIFY(db->deleteProducts({id}));
     QCOMPARE(catalogtest::rowCount("loja \"A\""), 0);
