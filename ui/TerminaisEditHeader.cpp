@@ -28,9 +28,11 @@ TerminaisEditHeader::TerminaisEditHeader(ViewController* viewController, QWidget
     : CustomWidget(parent), viewController(viewController)
 {
     setStyleSheet("TerminaisEditHeader{background-color: #8E9EFD;border-radius: 10px;}");
-    setMinimumHeight(60);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     buildLayout();
+    // At least 60 pixels, but never less than the four fact lines and the buttons
+    // need: a fixed minimum alone would let the form below squeeze them together.
+    setMinimumHeight(qMax(60, layout()->minimumSize().height()));
 }
 
 TerminaisEditHeader::~TerminaisEditHeader() = default;

@@ -42,6 +42,10 @@ inline void screenshot(QWidget* widget, const QString& name)
 {
     QDir().mkpath(ZUV_SCREENSHOT_DIR);
     widget->resize(1000, 640);
+    // Layout requests travel up one parent per round: let them all arrive, so the
+    // picture shows the current texts.
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
     widget->grab().save(QString(ZUV_SCREENSHOT_DIR "/%1.png").arg(name));
 }
 
