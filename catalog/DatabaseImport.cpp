@@ -5,6 +5,7 @@
 #include "ProductFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -63,7 +64,10 @@ QStringList productColumns()
 // preparing per record costs several times the whole insert.
 struct JobStatement
 {
-    JobStatement(QSqlDatabase db, QString text) : query(db), text(std::move(text)) {}
+    JobStatement(QSqlDatabase db, QString text) : query(db), text(std::move(text))
+    {
+        query.setForwardOnly(true);
+    }
 
     bool prepare()
     {
@@ -78,19 +82,50 @@ struct JobStatement
     bool prepared = false;
 };
 
+// priceToCents of the texts of one job, remembered: price, weight, NCM and origin texts
+// repeat all over a product file, and the rule costs far more than a lookup.
+class CentsCache
+{
+public:
+    QString operator()(const QString& text)
+    {
+        auto found = cache.constFind(text);
+        if (found != cache.constEnd()) {
+            return found.value();
+        }
+        if (cache.size() >= kMaxEntries) {
+            cache.clear();
+        }
+        return cache.insert(text, Database::priceToCents(text)).value();
+    }
+
+private:
+    static const int kMaxEntries = 50000;
+    QHash<QString, QString> cache;
+};
+
+// A digit text as the integer the column would store it as; the text itself when it does
+// not fit 64 bits. Saves SQLite the text conversion on every value.
+QVariant digitsValue(const QString& digits)
+{
+    bool fits = false;
+    const qlonglong value = digits.toLongLong(&fits);
+    return fits ? QVariant(value) : QVariant(digits);
+}
+
 // The seven column values of one record, as the import stores them.
-QStringList productValues(const QStringList& record)
+QStringList productValues(const QStringList& record, CentsCache& cents)
 {
     const bool withWeight = record.size() >= 7;
-    const QString pesoqtd = withWeight ? Database::priceToCents(record.at(4)) : QStringLiteral("0");
+    const QString pesoqtd = withWeight ? cents(record.at(4)) : QStringLiteral("0");
     const int ncm = withWeight ? 5 : 4;
     return {record.at(0),
             Database::removeQuotes(record.at(1)),
-            Database::priceToCents(record.at(2)),
-            Database::priceToCents(record.at(3)),
+            cents(record.at(2)),
+            cents(record.at(3)),
             pesoqtd,
-            Database::priceToCents(record.at(ncm)),
-            Database::priceToCents(record.at(ncm + 1))};
+            cents(record.at(ncm)),
+            cents(record.at(ncm + 1))};
 }
 
 } // namespace
@@ -145,6 +180,7 @@ void Database::importProductsJob(QString path)
     const bool fixedWidth =
         file.format() == ProductFile::Legado || file.format() == ProductFile::PluBase;
     const int lineCount = file.lineCount();
+    CentsCache cents;
     int linesRead = 0;
     int stored = 0;
     while (!file.atEnd()) {
@@ -159,7 +195,7 @@ void Database::importProductsJob(QString path)
         if (record.size() < 6) {
             continue;
         }
-        const QStringList values = productValues(record);
+        const QStringList values = productValues(record, cents);
 
         // Same check as productExists, on this job's connection, so a code that an earlier
         // line of this file inserted counts as existing.
@@ -185,8 +221,10 @@ void Database::importProductsJob(QString path)
             file.close();
             return;
         }
-        for (const QString& value : values) {
-            statement.query.addBindValue(value);
+        statement.query.addBindValue(values.at(0));
+        statement.query.addBindValue(values.at(1));
+        for (int column = 2; column < values.size(); ++column) {
+            statement.query.addBindValue(digitsValue(values.at(column)));
         }
         if (found) {
             statement.query.addBindValue(values.at(0));

@@ -1,0 +1,226 @@
+// Import, model and filter figures for a large catalogue:
+//  - a 100,000-line CSV product file imported by the import job, and by the sqlite3 tool;
+//  - the product model loaded from that catalogue;
+//  - a filter and a sort on a 200,000-product model behind the proxy, with a view attached;
+//  - the process's memory per product in the model.
+// The import figures are the best of three runs each, since the machine may be shared.
+// Goals: import within 4 times the sqlite3 tool, filter under 300 ms, sort under 2 s,
+// at most 1 KiB per product.
+
+#include "Database.h"
+#include "DbController.h"
+#include "Produto.h"
+#include "ProdutoModel.h"
+#include "ProdutoSortFilterProxyModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const int kImportLines = 100000;
+const int kModelProducts = 200000;
+
+long residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLong() * sysconf(_SC_PAGESIZE);
+}
+
+void writeProductFile(const QString& name, int lines)
+{
+    QFile file(name);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray out;
+    for (int i = 1; i <= lines; ++i) {
+        out += QByteArray::number(7890000000000LL + i) + ";Produto " + QByteArray::number(i) +
+               " tipo " + QByteArray::number(i % 10) + ";" + QByteArray::number(i % 9973 + 1) +
+               ",50;" + QByteArray::number(i % 997) + ",25;1,50;" +
+               QByteArray::number(10063021 + i % 500) + ";" + QByteArray::number(i % 2) + "\n";
+        if (out.size() > (1 << 20)) {
+            file.write(out);
+            out.clear();
+        }
+    }
+    file.write(out);
+}
+
+// Each run imports into a fresh catalogue in a fresh folder; pool threads are let go so
+// that the job's thread opens its connection there.
+double ourImportSeconds(const QString& file, QList<std::shared_ptr<QTemporaryDir>>& folders)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    folders.append(std::make_shared<QTemporaryDir>());
+    QDir::setCurrent(folders.last()->path());
+    Database db;
+    db.initDb();
+    QEventLoop loop;
+    QObject::connect(&db, &Database::importFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&db, &Database::importError, &loop, [&loop](const QString& error) {
+        std::printf("import error: %s\n", qPrintable(error));
+        loop.quit();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    db.importProducts(QUrl::fromLocalFile(file).toString());
+    loop.exec();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double sqliteImportSeconds(const QString& file)
+{
+    const QString script =
+        QStringLiteral(
+            "create table produto(    id INTEGER UNIQUE PRIMARY KEY AUTOINCREMENT,    codigo "
+            "TEXT UNIQUE NOT NULL,     descricao TEXT NOT NULL,     preco_varejo INTEGER NOT "
+            "NULL,     preco_atacado INTEGER,     pesoqtd INTEGER,     ncm INT,     origem INT "
+            ");\n"
+            "create temp table entrada(codigo, descricao, preco_varejo, preco_atacado, pesoqtd, "
+            "ncm, origem);\n"
+            ".mode csv\n.separator ;\n.import %1 entrada\n"
+            "insert into produto(codigo, descricao, preco_varejo, preco_atacado, pesoqtd, ncm, "
+            "origem) select * from entrada;\n")
+            .arg(file);
+    QFile::remove(QStringLiteral("sqlite3.db"));
+    QFile::remove(QStringLiteral("sqlite3.db-journal"));
+    QProcess sqlite;
+    QElapsedTimer timer;
+    timer.start();
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("sqlite3.db")});
+    if (!sqlite.waitForStarted()) {
+        std::printf("sqlite3 not found (apt package sqlite3)\n");
+        return -1;
+    }
+    sqlite.write(script.toUtf8());
+    sqlite.closeWriteChannel();
+    sqlite.waitForFinished(600000);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const QByteArray errors = sqlite.readAllStandardError();
+    if (!errors.isEmpty()) {
+        std::printf("sqlite3: %s\n", errors.constData());
+    }
+    return seconds;
+}
+
+QList<Produto*> makeProducts(int count)
+{
+    QList<Produto*> list;
+    list.reserve(count);
+    for (int i = 1; i <= count; ++i) {
+        auto* p = new Produto;
+        p->id = i;
+        p->codigo = QString::number(7890000000000LL + i);
+        p->descricao = QStringLiteral("Produto %1 tipo %2").arg(i).arg(i % 10);
+        p->varejo = QStringLiteral("%1,50").arg(i % 97 + 1);
+        p->atacado = QStringLiteral("%1,25").arg(i % 89);
+        p->pesoqtd = QStringLiteral("1,50");
+        p->ncm = QStringLiteral("10063021");
+        p->origem = QString::number(i % 2);
+        list.append(p);
+    }
+    return list;
+}
+
+double secondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    QCoreApplication::processEvents();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// A 200,000-product model behind the proxy with a view attached. Runs first, so that
+// the resident size it adds is not hidden by memory that earlier phases freed.
+void modelFigures()
+{
+    const long before = residentBytes();
+    ProdutoModel model;
+    model.setList(makeProducts(kModelProducts));
+    ProdutoSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QTableView view;
+    view.setModel(&proxy);
+    view.resize(1000, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    const long after = residentBytes();
+
+    proxy.setSortColumn(ProdutoModel::DescricaoColumn);
+    const double filter = secondsOf([&proxy] { proxy.setFilterFixedString("tipo 3"); });
+    const int shown = proxy.rowCount();
+    const double unfilter = secondsOf([&proxy] { proxy.setFilterFixedString(QString()); });
+    const double sort = secondsOf([&proxy] { proxy.sort(ProdutoModel::DescricaoColumn); });
+    const double sortFiltered = secondsOf([&proxy] {
+        proxy.setFilterFixedString("tipo 7");
+        proxy.sort(ProdutoModel::CodigoColumn, Qt::DescendingOrder);
+    });
+
+    std::printf("filter on the description, %d products, view attached: %.3f s (%d rows "
+                "shown; goal < 0.3 s)\n",
+                kModelProducts, filter, shown);
+    std::printf("filter cleared: %.3f s\n", unfilter);
+    std::printf("sort by the description, %d products: %.3f s (goal < 2 s)\n", kModelProducts,
+                sort);
+    std::printf("filter and sort by the code: %.3f s\n", sortFiltered);
+    std::printf("memory per product in the model: %.0f bytes (goal <= 1024)\n",
+                double(after - before) / kModelProducts);
+}
+
+void importFigures()
+{
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    const QString file = QDir::current().absoluteFilePath(QStringLiteral("produtos.csv"));
+    writeProductFile(file, kImportLines);
+
+    // The machine may be shared: the best of three runs of each.
+    QList<std::shared_ptr<QTemporaryDir>> folders;
+    double ours = 1e9;
+    double theirs = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        ours = qMin(ours, ourImportSeconds(file, folders));
+        theirs = qMin(theirs, sqliteImportSeconds(file));
+    }
+    DbController controller(nullptr, false);
+    const double load = secondsOf([&controller] { controller.loadData(); });
+    std::printf("import of %d lines (import job): %.3f s\n", kImportLines, ours);
+    std::printf("import of %d lines (sqlite3 tool): %.3f s\n", kImportLines, theirs);
+    if (theirs > 0) {
+        std::printf("ratio import job / sqlite3: %.2f (goal <= 4)\n", ours / theirs);
+    }
+    std::printf("loadData of %d products: %.3f s\n", controller.getProxyModel()->rowCount(), load);
+    QThreadPool::globalInstance()->waitForDone();
+    QDir::setCurrent(QDir::tempPath());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    modelFigures();
+    importFigures();
+    return 0;
+}
