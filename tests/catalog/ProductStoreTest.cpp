@@ -37,6 +37,8 @@ private slots:
     void configuredNamesCannotChangeStatements_data();
     void configuredNamesCannotChangeStatements();
     void valuesNeverBecomeSql();
+    void failuresCarryTheirNumber_data();
+    void failuresCarryTheirNumber();
 
 private:
     struct Row
@@ -335,6 +337,83 @@ void ProductStoreTest::valuesNeverBecomeSql()
     QVERIFY(db->insertProduct(0, "2'); DELETE FROM produto; --", "Dois", "1", "1", "0", 0, 0) > 0);
     QCOMPARE(catalogtest::rowCount("produto"), 2);
     QVERIFY(db->hasProduct("2'); DELETE FROM produto; --"));
+}
+
+void ProductStoreTest::failuresCarryTheirNumber_data()
+{
+    QTest::addColumn<int>("number");
+    // %1 stands for the driver's text of the preparation, * for any text of the run
+    QTest::addColumn<QStringList>("lines");
+    const QString prepare = "%1 Preparo da query falhou:";
+    for (int n : {3, 5, 6, 7, 8, 9})
+        QTest::addRow("%d", n) << n << QStringList{prepare.arg(n), "%1"};
+    // The existence tests still run the statement that failed to prepare.
+    for (int n : {1, 10})
+        QTest::addRow("%d", n) << n
+                               << QStringList{prepare.arg(n), "%1",
+                                              QString("Execucao %1 da query falhou:").arg(n), "*"};
+    QTest::addRow("2") << 2
+                       << QStringList{"2 Preparo da query falhou:", "%1",
+                                      "Execucao 2 da query falhou: No query Unable to fetch row "};
+    QTest::addRow("4") << 4 << QStringList{"4 Preparo da query falhou:", "SQLITE: %1"};
+}
+
+// Every statement names a table that is not there; each failure is told by its own number.
+void ProductStoreTest::failuresCarryTheirNumber()
+{
+    QFETCH(int, number);
+    QFETCH(QStringList, lines);
+    Config::instance()->setDatabase("nome_tabela_produto", "sumiu");
+    Config::instance()->setDatabase("nome_tabela_ibptax", "sumiu");
+    LogCapture log;
+    switch (number) {
+    case 1:
+        db->hasProduct("1");
+        break;
+    case 2:
+        db->getProducts();
+        break;
+    case 3:
+        db->insertProduct(0, "1", "Um", "1", "1", "0", 0, 0);
+        break;
+    case 4:
+        db->updateProduct(1, "1", "Um", "1", "1", "0", 0, 0);
+        break;
+    case 5:
+        db->deleteProduct(1);
+        break;
+    case 6:
+        db->deleteProducts({1, 2});
+        break;
+    case 7:
+        db->getProduct("1");
+        break;
+    case 8:
+        db->getProductById(1);
+        break;
+    case 9:
+        db->getIbptax("1");
+        break;
+    case 10:
+        db->productExists("1");
+        break;
+    }
+    const QString driverText = "no such table: sumiu Unable to execute statement";
+    const QStringList logged = log.messages("ERROR");
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i] == "*")
+            lines[i] = logged.value(i, "(missing)");
+        lines[i].replace("%1", driverText);
+    }
+    QCOMPARE(logged, lines);
+    if (number == 1)
+        QCOMPARE(db->lastError(), QString());
+    else if (number == 2)
+        QCOMPARE(db->lastError(), QString("0 results"));
+    else if (number == 10)
+        QCOMPARE(db->lastError(), logged.last());
+    else
+        QCOMPARE(db->lastError(), driverText);
 }
 
 ZUV_TEST_MAIN(ProductStoreTest)
