@@ -45,6 +45,8 @@ private slots:
     void openDialogShowsMessageOnceAndOkHidesIt();
     void messageReplacesProductForm();
     void productFormAndProgressOverlays();
+    void editProductOpensFilledForm();
+    void importErrorShowsMessageWithoutCancel();
     void newTerminalBalloon();
     void hidingShowsBackgroundBalloon();
     void screenshotWithProductPage();
@@ -176,14 +178,12 @@ void MainWindowTest::cannotShrinkBelowMinimum()
 
 void MainWindowTest::openDialogShowsMessageOnceAndOkHidesIt()
 {
-    int shows = 0;
     auto* message = window->findChild<MessageDialog*>();
     QSignalSpy okClicks(message, &MessageDialog::okClicked);
     emit hub->openDialog("Primeira", false);
     QVERIFY(overlay()->isVisible());
     QCOMPARE(overlayStack()->currentWidget(), message);
     QVERIFY(!uitest::button(message, "Cancelar")->isVisible());
-    Q_UNUSED(shows);
 
     QTest::mouseClick(uitest::button(message, "Ok"), Qt::LeftButton);
     QCOMPARE(okClicks.count(), 1);
@@ -222,6 +222,36 @@ void MainWindowTest::productFormAndProgressOverlays()
     QVERIFY(qobject_cast<ProgressDialog*>(overlayStack()->currentWidget()));
     emit hub->dbController.importFinished();
     QVERIFY(!overlay()->isVisible());
+}
+
+void MainWindowTest::editProductOpensFilledForm()
+{
+    QVERIFY(
+        hub->dbController.insertProduct(0, "789", "Arroz", "5,00", "4,00", "2", "10063021", "1"));
+    hub->editProduct(0);
+    QVERIFY(overlay()->isVisible());
+    QWidget* form = overlayStack()->currentWidget();
+    QVERIFY(qobject_cast<ProductDialog*>(form));
+    QCOMPARE(uitest::row(form, "Código")->text(), QString("789"));
+    QCOMPARE(uitest::row(form, "Descrição")->text(), QString("Arroz"));
+    QCOMPARE(uitest::row(form, "NCM")->text(), QString("10063021"));
+    QCOMPARE(uitest::row(form, "Origem")->text(), QString("1"));
+
+    // "Novo produto" afterwards opens it empty.
+    QTest::mouseClick(uitest::button(form, "Cancelar"), Qt::LeftButton);
+    QTest::mouseClick(uitest::button(window.get(), "Novo produto"), Qt::LeftButton);
+    QVERIFY(overlay()->isVisible());
+    QCOMPARE(uitest::row(form, "Código")->text(), QString());
+}
+
+void MainWindowTest::importErrorShowsMessageWithoutCancel()
+{
+    emit hub->dbController.importError("Arquivo nao encontrado");
+    QVERIFY(overlay()->isVisible());
+    QWidget* message = overlayStack()->currentWidget();
+    QVERIFY(qobject_cast<MessageDialog*>(message));
+    QCOMPARE(message->findChild<QLabel*>()->text(), QString("Arquivo nao encontrado"));
+    QVERIFY(!uitest::button(message, "Cancelar")->isVisible());
 }
 
 void MainWindowTest::newTerminalBalloon()

@@ -1,5 +1,6 @@
 // Runs the main window on a real X display with a tray host and reports, one line
 // each, what the tray test checks. Exit code: the event loop's, or 77 without a tray.
+#include "Log.h"
 #include "MainWindow.h"
 #include "ViewController.h"
 
@@ -109,6 +110,8 @@ int main(int argc, char** argv)
         });
         code = app.exec();
     }
+    if (Log::instance()->logLines().join('\n').contains("Finalizando servidor ZUV..."))
+        report("CONTROLLER_QUIT");
     report(QString("EXIT %1").arg(code));
     return code;
 }

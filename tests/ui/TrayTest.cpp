@@ -81,7 +81,8 @@ bool TrayTest::startDisplay(QString* reason)
         while (clock.elapsed() < 5000 && xvfb->state() == QProcess::Running &&
                !QFile::exists(socket))
             QTest::qWait(50);
-        if (QFile::exists(socket)) {
+        QTest::qWait(100);
+        if (QFile::exists(socket) && xvfb->state() == QProcess::Running) {
             display = QString(":%1").arg(n);
             return true;
         }
@@ -151,6 +152,7 @@ void TrayTest::closeHidesAndFecharQuits()
     QVERIFY(lines.contains("AFTER_MINIMIZAR visible=0"));
     QVERIFY(lines.contains("AFTER_RESTAURAR visible=1"));
     QVERIFY(!lines.contains("LOOP_DID_NOT_END"));
+    QVERIFY(lines.contains("CONTROLLER_QUIT")); // "Fechar" stops the terminal link first
     QCOMPARE(lines.last(), QString("EXIT 0"));
     QCOMPARE(helper.exitCode(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "Produto.h"
 #include "ProdutoSortFilterProxyModel.h"
+#include "Terminal.h"
 #include "ViewController.h"
 
 #include <QSignalSpy>
@@ -29,6 +30,7 @@ private slots:
     void catalogueJobsDriveTheProgressOverlay_data();
     void catalogueJobsDriveTheProgressOverlay();
     void importErrorOpensMessageWithoutCancel();
+    void terminalRemovidoDeletesStoredTerminal();
 
 private:
     void addProduct(const QString& codigo, const QString& descricao, const QString& ncm,
@@ -226,6 +228,29 @@ void ViewControllerTest::importErrorOpensMessageWithoutCancel()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QString("Arquivo invalido"));
     QCOMPARE(spy.at(0).at(1).toBool(), false);
+}
+
+void ViewControllerTest::terminalRemovidoDeletesStoredTerminal()
+{
+    Terminal kept(this);
+    kept.ip = "10.0.0.7";
+    kept.port = "4000";
+    kept.mac = "AA:AA:AA:AA:AA:07";
+    Terminal removed(this);
+    removed.ip = "10.0.0.8";
+    removed.port = "4000";
+    removed.mac = "AA:AA:AA:AA:AA:08";
+    QVERIFY(hub->dbController.insertTerminal(&kept));
+    QVERIFY(hub->dbController.insertTerminal(&removed));
+
+    hub->terminalRemovido("10.0.0.8");
+    QStringList stored;
+    for (Terminal* terminal : hub->dbController.getTerminais())
+        stored << terminal->ip;
+    QCOMPARE(stored, QStringList{"10.0.0.7"});
+    // An address nobody has changes nothing.
+    hub->terminalRemovido("10.0.0.99");
+    QCOMPARE(hub->dbController.getTerminais().size(), 1);
 }
 
 ZUV_TEST_MAIN(ViewControllerTest)

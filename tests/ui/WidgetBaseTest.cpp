@@ -1,0 +1,123 @@
+#include "TestMain.h"
+
+#include "Button.h"
+#include "CustomWidget.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QTest>
+
+// Same rule, with and without the painting base: only the base shows it.
+class StyledPanel : public CustomWidget
+{
+    Q_OBJECT
+public:
+    StyledPanel() { setStyleSheet("StyledPanel{background-color: #BECBF8;border-radius: 10px;}"); }
+};
+
+class PlainPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    PlainPanel() { setStyleSheet("PlainPanel{background-color: #BECBF8;border-radius: 10px;}"); }
+};
+
+namespace {
+
+QColor centre(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+class WidgetBaseTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void panelPaintsItsRule();
+    void buttonBackground_data();
+    void buttonBackground();
+    void buttonsKeepTheirSize();
+};
+
+void WidgetBaseTest::panelPaintsItsRule()
+{
+    // As children, like every panel of the window (a top level fills its own background).
+    QWidget window;
+    auto* styled = new StyledPanel;
+    auto* plain = new PlainPanel;
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(styled);
+    layout->addWidget(plain);
+    window.resize(300, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage image = window.grab().toImage();
+    QCOMPARE(image.pixelColor(styled->geometry().center()), QColor("#BECBF8"));
+    QVERIFY(image.pixelColor(plain->geometry().center()) != QColor("#BECBF8"));
+    // Rounded: the very corner is not painted in the panel colour.
+    QVERIFY(image.pixelColor(styled->geometry().topLeft()) != QColor("#BECBF8"));
+}
+
+void WidgetBaseTest::buttonBackground_data()
+{
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("ordinary") << "#F2F5A9"
+                              << "plain"
+                              << "#F2F5A9";
+    QTest::addRow("deleting") << "#FA5858"
+                              << "plain"
+                              << "#FA5858";
+    QTest::addRow("disabled ordinary") << "#F2F5A9"
+                                       << "disabled"
+                                       << "lightgray";
+    QTest::addRow("disabled deleting") << "#FA5858"
+                                       << "disabled"
+                                       << "lightgray";
+    QTest::addRow("checked menu") << "#BCA9F5"
+                                  << "checked"
+                                  << "lightgray";
+    QTest::addRow("unchecked again") << "#BCA9F5"
+                                     << "unchecked"
+                                     << "#BCA9F5";
+}
+
+void WidgetBaseTest::buttonBackground()
+{
+    QFETCH(QString, color);
+    QFETCH(QString, state);
+    QFETCH(QString, shown);
+    Button button("Produtos", color);
+    button.setMinimumSize(70, 70);
+    button.resize(70, 70);
+    button.setCheckable(true);
+    if (state == "disabled")
+        button.setEnabled(false);
+    if (state == "checked" || state == "unchecked")
+        button.setChecked(true);
+    if (state == "unchecked")
+        button.setChecked(false);
+    QCOMPARE(centre(button), QColor(shown));
+}
+
+void WidgetBaseTest::buttonsKeepTheirSize()
+{
+    QWidget holder;
+    auto* layout = new QHBoxLayout(&holder);
+    auto* button = new Button("Filtrar", "#F2F5A9");
+    layout->addWidget(button);
+    QCOMPARE(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(button->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    holder.resize(800, 400);
+    holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    QCOMPARE(button->size(), button->sizeHint());
+}
+
+ZUV_TEST_MAIN(WidgetBaseTest)
+#include "WidgetBaseTest.moc"
