@@ -39,10 +39,10 @@ void logErrorLines(const QList<int>& lines)
 {
     const int listed = qMin(lines.size(), kMaxListedErrorLines);
     for (int i = 0; i < listed; ++i) {
-        logInfo(QStringLiteral("Erro linha %1").arg(lines.at(i)));
+        logError(QStringLiteral("Erro linha %1").arg(lines.at(i)));
     }
     if (lines.size() > listed) {
-        logInfo(QStringLiteral("Existem mais %1 linhas com erro").arg(lines.size() - listed));
+        logError(QStringLiteral("Existem mais %1 linhas com erro").arg(lines.size() - listed));
     }
 }
 

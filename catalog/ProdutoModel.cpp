@@ -158,15 +158,6 @@ QString ProdutoModel::cellText(int row, int column) const
     return textOf(produtos.at(row), column);
 }
 
-int ProdutoModel::idAt(int row) const
-{
-    QMutexLocker lock(&mutex);
-    if (row < 0 || row >= produtos.size()) {
-        return -1;
-    }
-    return produtos.at(row)->id;
-}
-
 QString ProdutoModel::textOf(const Produto* produto, int column)
 {
     switch (column) {

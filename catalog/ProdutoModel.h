@@ -46,8 +46,6 @@ public:
     // The display text of one cell, read straight from the record (the proxy's filter
     // and sort run this per row); empty for a row or column out of range.
     QString cellText(int row, int column) const;
-    // The id of the record in a row, or -1.
-    int idAt(int row) const;
 
 signals:
     void updateProgress(int progress);

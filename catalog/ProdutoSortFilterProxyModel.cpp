@@ -47,9 +47,3 @@ void ProdutoSortFilterProxyModel::setFilterFixedString(const QString& pattern)
     // Keeps the base's pattern in step; the rows already match it, so nothing moves.
     QSortFilterProxyModel::setFilterFixedString(pattern);
 }
-
-bool ProdutoSortFilterProxyModel::lessThan(const QModelIndex& source_left,
-                                           const QModelIndex& source_right) const
-{
-    return QSortFilterProxyModel::lessThan(source_left, source_right);
-}

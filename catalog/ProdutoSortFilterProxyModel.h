@@ -23,9 +23,6 @@ public slots:
     // catalogue; this one re-filters with one invalidation. Same result.
     void setFilterFixedString(const QString& pattern);
 
-protected:
-    bool lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const override;
-
 private:
     int m_sortColumn = 0;
     QString m_filterText;

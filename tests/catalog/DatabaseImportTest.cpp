@@ -308,13 +308,13 @@ void DatabaseImportTest::listsTwentyErrorLines()
         expected << QStringLiteral("Erro linha %1").arg(i);
     }
     QStringList listed;
-    for (const QString& line : log->all()) {
+    for (const QString& line : log->messages("ERROR")) {
         if (line.startsWith("Erro linha ")) {
             listed << line;
         }
     }
     QCOMPARE(listed, expected);
-    QCOMPARE(log->count("INFO", "Existem mais 10 linhas com erro"), 1);
+    QCOMPARE(log->count("ERROR", "Existem mais 10 linhas com erro"), 1);
     QCOMPARE(log->count("ERROR", "Erro na abertura do arquivo para importacao"), 1);
     QCOMPARE(log->count("ERROR", QStringLiteral("Erro: Formato de dados inválido")), 1);
     QCOMPARE(rowCount("produto"), 0);
@@ -432,7 +432,7 @@ void DatabaseImportTest::ibptaxInvalidFileTouchesNothing()
     QCOMPARE(errors->first().at(0).toString(),
              QStringLiteral("Erro na abertura do arquivo para importacao"));
     QCOMPARE(log->count("ERROR", "Erro: Erro no arquivo"), 1);
-    QCOMPARE(log->count("INFO", "Erro linha 2"), 1);
+    QCOMPARE(log->count("ERROR", "Erro linha 2"), 1);
     QCOMPARE(storedRates().size(), 1);
 }
 
