@@ -1,5 +1,6 @@
 #include "ImportPage.h"
 #include "Button.h"
+#include "Log.h"
 #include "PageTestHelpers.h"
 #include "Produto.h"
 #include "TestMain.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -65,6 +67,17 @@ void writeFile(const QString& path, const QByteArray& content)
 
 const QString codigo = "7891000100103";
 
+// The catalogue names the path it was given in its log: the page must pass a file URL.
+bool loggedPath(const QSignalSpy& lines, const QString& prefix, const QString& path)
+{
+    const QString expected = prefix + QUrl::fromLocalFile(path).toString() + "'";
+    for (const QList<QVariant>& line : lines) {
+        if (line.at(0).toString().endsWith(":: " + expected))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class ImportPageTest : public QObject
@@ -78,10 +91,14 @@ class ImportPageTest : public QObject
     void importThrough(const QString& caption, const QString& path)
     {
         QSignalSpy finished(&hub->dbController, &DbController::importFinished);
+        QSignalSpy lines(Log::instance(), &Log::newLog);
         page->answer = path;
         click(page.get(), caption);
         QVERIFY(finished.wait(15000));
+        // The controller is free again only after the rest of the end-of-import work.
+        QTRY_VERIFY(!hub->dbController.isImportRunning());
         QCOMPARE(page->captions, QStringList{"Escolha arquivo a importar"});
+        QVERIFY(loggedPath(lines, "Importando dados do arquivo ", path));
     }
 
 private slots:
@@ -116,8 +133,10 @@ private slots:
         QFETCH(bool, csv);
         const QString path = QDir::current().filePath(csv ? "a.csv" : "a.txt");
         page->answer = path;
+        QSignalSpy lines(Log::instance(), &Log::newLog);
         click(page.get(), caption);
         QCOMPARE(page->captions, QStringList{"Escolha destino para o arquivo"});
+        QVERIFY(loggedPath(lines, "Arquivo: ", path));
         QCOMPARE(page->proposedNames, QStringList{proposedName});
 
         const QString written = readAll(path);
@@ -142,6 +161,7 @@ private slots:
     void cancelledDialogsDoNothing()
     {
         QFETCH(QString, caption);
+        QCoreApplication::processEvents(); // the store's pending config.ini write
         const QStringList before = QDir::current().entryList(QDir::Files);
         QSignalSpy started(&hub->dbController, &DbController::importStarted);
         page->answer.clear();
