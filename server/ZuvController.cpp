@@ -61,6 +61,9 @@ ZuvController::ZuvController(const TerminalLinkApi& api, QObject* parent)
     qRegisterMetaType<Terminal*>("Terminal*");
     timer.setInterval(1000);
     timer.setSingleShot(false);
+    // A coarse timer may stretch a tick by 5 %, and a terminal scanning once a second would
+    // then have its earlier code replaced in the library before the tick takes it.
+    timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &ZuvController::process);
     pool.setMaxThreadCount(maxPoolThreads);
 }

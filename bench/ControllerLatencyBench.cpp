@@ -1,0 +1,215 @@
+// Price-answer latency of the running program: the real zuvserver (offscreen) with the real
+// link library, N fake terminals connected and listed first, each scanning a known code once
+// a second. Reports latency from scan to answer (p50, p99, max), the share of scans answered
+// and the CPU time the program used meanwhile.
+//
+//   controller_latency_bench [--terminals 25] [--seconds 60]
+//
+// Uses TCP 6500 and UDP 7500 on loopback; run it where no other server holds them.
+
+#include "Database.h"
+#include "FakeTerminal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+using zuvtest::FakeTerminal;
+
+namespace {
+
+// Each scan asks for one of these products, so every answer names the scan it answers.
+constexpr int productCount = 100;
+constexpr int firstCode = 1000;
+
+int countInLog(const QString& programDir, const QString& text)
+{
+    QFile file(programDir + "/log/log.txt");
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromUtf8(file.readAll()).count(text);
+}
+
+bool waitForLog(const QString& programDir, const QString& text, int count, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (countInLog(programDir, text) < count) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// User plus system time of a process, in seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QString stat = QString::fromLatin1(file.readAll());
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const QStringList fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+// Takes the answers that arrived since the last call; each names its product and so its scan
+// (the latest scan of that product, scans of one product being 100 s apart).
+void collectAnswers(FakeTerminal& fake, size_t& consumed, const std::vector<qint64>& scannedAt,
+                    qint64 now, std::vector<double>& latencies)
+{
+    const std::string received = fake.received();
+    size_t at = received.find("#P", consumed);
+    while (at != std::string::npos) {
+        const size_t bar = received.find('|', at);
+        if (bar == std::string::npos)
+            break;
+        const int product = std::stoi(received.substr(at + 2, bar - at - 2)) - firstCode;
+        for (size_t k = scannedAt.size(); k-- > 0;) {
+            if (int(k) % productCount == product) {
+                latencies.push_back(double(now - scannedAt[k]));
+                break;
+            }
+        }
+        consumed = bar;
+        at = received.find("#P", consumed);
+    }
+}
+
+int argument(const QStringList& args, const QString& name, int fallback)
+{
+    const int at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+}
+
+bool prepareProgram(const QString& programDir, const QString& workDir)
+{
+    const QString built = QCoreApplication::applicationDirPath();
+    if (!QFile::copy(built + "/zuvserver", programDir + "/zuvserver") ||
+        !QFile::copy(built + "/libzuvLorvo.so", programDir + "/libzuvLorvo.so"))
+        return false;
+    QDir::setCurrent(workDir);
+    Database catalogue;
+    if (!catalogue.initDb())
+        return false;
+    for (int i = 0; i < productCount; ++i) {
+        const QString code = QString::number(firstCode + i);
+        if (catalogue.insertProduct(0, code, "P" + code, "12,50", "11,00", "0", 0, 0) == -1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int terminals = argument(args, "--terminals", 25);
+    const int seconds = argument(args, "--seconds", 60);
+
+    QTemporaryDir programDir;
+    QTemporaryDir workDir;
+    if (args.contains("--keep")) { // leave the program's log for a look afterwards
+        programDir.setAutoRemove(false);
+        std::printf("program folder %s\n", qPrintable(programDir.path()));
+    }
+    if (!prepareProgram(programDir.path(), workDir.path())) {
+        std::fprintf(stderr, "could not set up the program folder or the catalogue\n");
+        return 1;
+    }
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    server.setProcessEnvironment(env);
+    server.setWorkingDirectory(workDir.path());
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(programDir.path() + "/zuvserver", QStringList());
+    if (!server.waitForStarted(10000) ||
+        !waitForLog(programDir.path(), "Servidor de ZUV iniciado com sucesso", 1, 15000)) {
+        std::fprintf(stderr, "the program did not start its terminal server (ports in use?)\n");
+        return 1;
+    }
+
+    std::vector<std::unique_ptr<FakeTerminal>> fakes;
+    for (int i = 0; i < terminals; ++i) {
+        fakes.push_back(std::make_unique<FakeTerminal>());
+        if (!fakes.back()->connect()) {
+            std::fprintf(stderr, "terminal %d could not connect\n", i);
+            return 1;
+        }
+    }
+    // Listed first: every connect task has read the version after its wait.
+    if (!waitForLog(programDir.path(), "Leitura de versao bem sucedida", terminals, 60000)) {
+        std::fprintf(stderr, "not every terminal was listed\n");
+        return 1;
+    }
+    QThread::msleep(500);
+
+    const double cpuBefore = cpuSeconds(server.processId());
+    QElapsedTimer clock;
+    clock.start();
+    // Scans spread over each second, terminal i at i * (1000 / N) ms; scan k asks for
+    // product k % 100, so a scan whose code the library replaced is seen as unanswered.
+    std::vector<std::vector<qint64>> scannedAt{size_t(terminals)};
+    std::vector<size_t> consumed(size_t(terminals), 0);
+    std::vector<double> latencies;
+    const qint64 end = qint64(seconds) * 1000;
+    int scans = 0;
+    while (clock.elapsed() < end + 3000) {
+        const qint64 now = clock.elapsed();
+        for (int i = 0; i < terminals; ++i) {
+            FakeTerminal& fake = *fakes[size_t(i)];
+            auto& times = scannedAt[size_t(i)];
+            const qint64 due = qint64(times.size()) * 1000 + i * 1000 / terminals;
+            if (due < end && now >= due) {
+                const int product = int(times.size()) % productCount;
+                times.push_back(clock.elapsed());
+                fake.scan(std::to_string(firstCode + product));
+                ++scans;
+            }
+            collectAnswers(fake, consumed[size_t(i)], times, clock.elapsed(), latencies);
+        }
+        if (now >= end && int(latencies.size()) == scans)
+            break;
+        QThread::msleep(1);
+    }
+    const double measured = double(clock.elapsed()) / 1000.0;
+    const double cpu = cpuSeconds(server.processId()) - cpuBefore;
+
+    std::printf("terminals %d, %d s: %d scans, %zu answered (%.1f %%)\n", terminals, seconds, scans,
+                latencies.size(), scans ? 100.0 * double(latencies.size()) / scans : 0.0);
+    std::printf("latency ms: p50 %.0f, p99 %.0f, max %.0f\n", percentile(latencies, 0.5),
+                percentile(latencies, 0.99),
+                latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()));
+    std::printf("program CPU: %.2f s in %.1f s (%.1f %% of one core)\n", cpu, measured,
+                100.0 * cpu / measured);
+
+    fakes.clear();
+    server.terminate();
+    server.waitForFinished(30000);
+    return 0;
+}
