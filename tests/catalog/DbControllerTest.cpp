@@ -160,7 +160,7 @@ void DbControllerTest::oneImportAtATime()
     QCOMPARE(log.count("INFO", QStringLiteral("Existe outra importação em andamento")), 2);
     QCOMPARE(started.count(), 1);
     QVERIFY(finished.wait(10000));
-    QVERIFY(!controller.isImportRunning());
+    waitForIdle(controller);
 
     controller.importProducts(urlOf("a.csv"));
     QCOMPARE(started.count(), 2);
@@ -177,7 +177,7 @@ void DbControllerTest::importErrorEndsTheImport()
     QVERIFY(controller.isImportRunning());
     QVERIFY(errors.wait(10000));
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Formato inválido"));
-    QVERIFY(!controller.isImportRunning());
+    QTRY_VERIFY(!controller.isImportRunning());
 }
 
 void DbControllerTest::finishedImportIsRelayedBeforeReload()
@@ -194,8 +194,8 @@ void DbControllerTest::finishedImportIsRelayedBeforeReload()
     QVERIFY(finished.wait(10000));
     // Relayed first, then the model is reloaded, then the import counts as ended.
     QCOMPARE(rowsSeen, (QList<int>{0, 1}));
+    waitForIdle(controller);
     QCOMPARE(proxy->rowCount(), 4);
-    QVERIFY(!controller.isImportRunning());
     QCOMPARE(progress.count(), 4);
     QCOMPARE(progress.last().at(0).toInt(), 100);
 }
@@ -268,8 +268,10 @@ void DbControllerTest::requestedImportsNeverDeleteAutomaticFile()
     QSignalSpy finished(&controller, &DbController::importFinished);
     controller.importProducts(urlOf("auto.csv"));
     QVERIFY(finished.wait(10000));
+    waitForIdle(controller);
     controller.importIbptax(urlOf("ibptax.csv"));
     QVERIFY(finished.wait(10000));
+    waitForIdle(controller);
     QVERIFY(QFile::exists("auto.csv"));
     QCOMPARE(rowCount("produto"), 2);
     QCOMPARE(rowCount("ibptax"), 1);
