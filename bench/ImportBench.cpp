@@ -202,12 +202,32 @@ void importFigures()
     }
     DbController controller(nullptr, false);
     const double load = secondsOf([&controller] { controller.loadData(); });
+
+    // The same file again through the controller: every record updates, and every progress
+    // report is relayed on this thread, then the model reloads.
+    int reports = 0;
+    QObject::connect(&controller, &DbController::updateProgress, [&reports] { ++reports; });
+    QEventLoop loop;
+    QTimer idle;
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
+        if (!controller.isImportRunning()) {
+            loop.quit();
+        }
+    });
+    idle.start(1);
+    QElapsedTimer timer;
+    timer.start();
+    controller.importProducts(QUrl::fromLocalFile(file).toString());
+    loop.exec();
+    const double throughController = timer.nsecsElapsed() / 1e9;
     std::printf("import of %d lines (import job): %.3f s\n", kImportLines, ours);
     std::printf("import of %d lines (sqlite3 tool): %.3f s\n", kImportLines, theirs);
     if (theirs > 0) {
         std::printf("ratio import job / sqlite3: %.2f (goal <= 4)\n", ours / theirs);
     }
     std::printf("loadData of %d products: %.3f s\n", controller.getProxyModel()->rowCount(), load);
+    std::printf("re-import through the controller, %d progress reports, with reload: %.3f s\n",
+                reports, throughController);
     QThreadPool::globalInstance()->waitForDone();
     QDir::setCurrent(QDir::tempPath());
 }
