@@ -208,7 +208,7 @@ Terminal* ZuvController::handleConnect(QString ip, uint port)
     const QString mac = getMac(ip, port);
     Terminal* terminal = nullptr;
     runOnOwnerThread([&] { terminal = findOrCreate(ip, port, mac); });
-    QThread::msleep(ulong(qMax(0, connectWait)));
+    QThread::msleep(ulong(qMax(0, connectWait.load())));
     const QString version = probeVersion(ip, port, getVersion(ip, port));
     runOnOwnerThread([&] { finishConnect(terminal, version); });
     return terminal;

@@ -13,6 +13,7 @@
 #include <QWaitCondition>
 #include <qwindowdefs.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -86,7 +87,7 @@ private:
     QThreadPool pool;
 
     const TerminalLinkApi api;
-    int connectWait = 3000;
+    std::atomic<int> connectWait{3000};
     // Records created by a connect that are not yet appended to terminais, so that a
     // second connect of the same terminal finds them instead of making another one.
     QList<Terminal*> pendentes;
