@@ -1,6 +1,7 @@
 #include "LogPage.h"
 #include "Log.h"
 #include "PageTestHelpers.h"
+#include "PlaceholderPage.h"
 #include "TestMain.h"
 
 #include <QPlainTextEdit>
@@ -42,6 +43,15 @@ private slots:
         LogPage page(nullptr);
         QtConcurrent::run([] { Log::instance()->error("de outra thread"); }).waitForFinished();
         QTRY_VERIFY(shown(page).last().endsWith("::ERROR :: de outra thread'"));
+    }
+
+    void placeholderPageShowsItsLabel()
+    {
+        PlaceholderPage page(nullptr);
+        auto* label = page.findChild<QLabel*>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString("placeholder"));
+        pagetest::screenshot(&page, "placeholder");
     }
 
     void viewIsReadOnly()
