@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "Config.h"
 #include "Database.h"
 #include "TestMain.h"
 
@@ -112,14 +113,17 @@ private slots:
     void uniqueFailureRollsBackOpenBatchOnly_data();
     void uniqueFailureRollsBackOpenBatchOnly();
     void otherExecutionFailure();
+    void prepareFailureEndsImport();
 
     void ibptaxReplacesTableWithProgress();
     void ibptaxFailingLineKeepsOldTable();
     void ibptaxInvalidFileTouchesNothing();
+    void ibptaxHeaderOnlyEmptiesTable();
 
     void exportWritesCsvAndLegacy_data();
     void exportWritesCsvAndLegacy();
     void exportWithoutProducts();
+    void exportWithUnknownTableOnlyLogs();
     void exportThenImportGivesSameProducts();
 
 private:
@@ -141,6 +145,7 @@ void DatabaseImportTest::init()
     // Pool threads keep their connection to the previous folder's file: let them go.
     QThreadPool::globalInstance()->waitForDone();
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    restoreDefaultSettings();
     db = new Database;
     freshCatalogue(*db);
     log = new LogCapture;
@@ -382,6 +387,26 @@ void DatabaseImportTest::otherExecutionFailure()
     QCOMPARE(finished->count(), 0);
 }
 
+void DatabaseImportTest::prepareFailureEndsImport()
+{
+    Config::instance()->setDatabase("nome_tabela_produto", "nao_existe");
+    writeFile("produtos.csv", csvLines(3));
+    runImport("produtos.csv");
+    restoreDefaultSettings();
+    QCOMPARE(finished->count(), 0);
+    QCOMPARE(errors->count(), 1);
+    QVERIFY(errors->first().at(0).toString().startsWith(
+        QStringLiteral("Erro na importação, preparacao: no such table")));
+    QCOMPARE(log->count("ERROR", "10 Preparo da query falhou:"), 1);
+    QCOMPARE(progress->count(), 0);
+
+    // The open batch was rolled back: the connection takes the next import.
+    errors->clear();
+    runImport("produtos.csv");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(rowCount("produto"), 3);
+}
+
 void DatabaseImportTest::ibptaxReplacesTableWithProgress()
 {
     addIbptax(1, 1.0, 2.0);
@@ -436,6 +461,18 @@ void DatabaseImportTest::ibptaxInvalidFileTouchesNothing()
     QCOMPARE(storedRates().size(), 1);
 }
 
+void DatabaseImportTest::ibptaxHeaderOnlyEmptiesTable()
+{
+    addIbptax(1006, 10.0, 20.0);
+    writeFile("ibptax.csv", "codigo;ex;tipo;descricao;nacional;importado;estadual\n");
+    runIbptax("ibptax.csv");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(progress->count(), 1);
+    QCOMPARE(progress->first().at(0).toInt(), 100);
+    QCOMPARE(rowCount("ibptax"), 0);
+}
+
 void DatabaseImportTest::exportWritesCsvAndLegacy_data()
 {
     QTest::addColumn<int>("formato");
@@ -470,6 +507,17 @@ void DatabaseImportTest::exportWithoutProducts()
     QVERIFY(QFile::exists("saida.csv"));
     QCOMPARE(readFile("saida.csv"), QByteArray());
     QCOMPARE(log->count("INFO", "Consulta nao encontrou nenhum resultado"), 1);
+}
+
+void DatabaseImportTest::exportWithUnknownTableOnlyLogs()
+{
+    addRow("1", "Arroz", 100);
+    Config::instance()->setDatabase("nome_tabela_produto", "nao_existe");
+    db->exportProducts(urlOf("saida.csv"), 0);
+    restoreDefaultSettings();
+    QCOMPARE(log->count("ERROR", "Erro na query"), 1);
+    QCOMPARE(readFile("saida.csv"), QByteArray());
+    QCOMPARE(errors->count(), 0);
 }
 
 void DatabaseImportTest::exportThenImportGivesSameProducts()
