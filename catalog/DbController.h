@@ -28,7 +28,8 @@ public:
     // Makes the product model the proxy's source and returns the proxy.
     ProdutoSortFilterProxyModel* getProxyModel();
 
-    // The timer interval for an interval setting in minutes (60000 ms unless positive).
+    // The timer interval for an interval setting in minutes: 60000 ms unless positive,
+    // at most what a signed 32-bit count of milliseconds holds.
     static int autoImportIntervalMs(const QString& minutes);
 
     bool isImportRunning() const { return isLoad; }
