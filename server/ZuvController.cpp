@@ -37,7 +37,7 @@ QString fromLibrary(const char* buffer, int size)
     return QString::fromLatin1(buffer, int(qstrnlen(buffer, uint(size))));
 }
 
-Log* log()
+Log* logger()
 {
     return Log::instance();
 }
@@ -71,9 +71,9 @@ ZuvController::ZuvController(const TerminalLinkApi& api, QObject* parent)
 ZuvController::~ZuvController()
 {
     if (api.bTerminate) {
-        log()->info(QStringLiteral("Entrando bTerminate..."));
+        logger()->info(QStringLiteral("Entrando bTerminate..."));
         api.bTerminate();
-        log()->info(QStringLiteral("Saindo bTerminate..."));
+        logger()->info(QStringLiteral("Saindo bTerminate..."));
     }
     timer.stop();
     // Connect tasks still running hand their last steps to this thread: serve them here,
@@ -123,7 +123,7 @@ void ZuvController::start()
 
 void ZuvController::quit()
 {
-    log()->info(QStringLiteral("Finalizando servidor ZUV..."));
+    logger()->info(QStringLiteral("Finalizando servidor ZUV..."));
     if (api.bTerminate)
         api.bTerminate();
 }
@@ -189,7 +189,7 @@ Terminal* ZuvController::findByIp(const QString& ip)
 void ZuvController::handleDisconnect(QString ip, uint port)
 {
     qDebug() << "TERMINAL DESCONECTADO: " << ip << port;
-    log()->info(QStringLiteral("Terminal desconectado: %1:%2").arg(ip).arg(port));
+    logger()->info(QStringLiteral("Terminal desconectado: %1:%2").arg(ip).arg(port));
     QMutexLocker locker(&mutex);
     Terminal* terminal = findByIp(ip);
     if (!terminal)
@@ -204,7 +204,7 @@ void ZuvController::handleDisconnect(QString ip, uint port)
 Terminal* ZuvController::handleConnect(QString ip, uint port)
 {
     qDebug() << "TERMINAL CONECTADO: " << ip << port;
-    log()->info(QStringLiteral("Terminal conectado: %1:%2").arg(ip).arg(port));
+    logger()->info(QStringLiteral("Terminal conectado: %1:%2").arg(ip).arg(port));
     const QString mac = getMac(ip, port);
     Terminal* terminal = nullptr;
     runOnOwnerThread([&] { terminal = findOrCreate(ip, port, mac); });
@@ -284,7 +284,7 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version)
 
 void ZuvController::handleBarcode(QString ip, uint port, QString code)
 {
-    log()->info(QStringLiteral("Leitura de codigo de barras do terminal %1:%2: %3")
+    logger()->info(QStringLiteral("Leitura de codigo de barras do terminal %1:%2: %3")
                     .arg(ip)
                     .arg(port)
                     .arg(code));
@@ -304,22 +304,22 @@ void ZuvController::handleBarcode(QString ip, uint port, QString code)
     emit terminaisChanged();
 
     if (produto) {
-        log()->info(QStringLiteral("DADOS A SEREM ENVIADOS: "));
-        log()->info(QStringLiteral("QUANT. ITENS: %1").arg(lines.size()));
+        logger()->info(QStringLiteral("DADOS A SEREM ENVIADOS: "));
+        logger()->info(QStringLiteral("QUANT. ITENS: %1").arg(lines.size()));
         for (int i = 0; i < 4; ++i)
-            log()->info(QStringLiteral("LINHA%1: %2").arg(i + 1).arg(lines.value(i)));
+            logger()->info(QStringLiteral("LINHA%1: %2").arg(i + 1).arg(lines.value(i)));
         if (!sendPrice(ip, port, lines.value(0), lines.value(1), lines.value(2), lines.value(3)))
-            log()->error(QStringLiteral("Erro no envio de dados para o terminal %1").arg(ip));
+            logger()->error(QStringLiteral("Erro no envio de dados para o terminal %1").arg(ip));
         produto->deleteLater();
         return;
     }
-    log()->info(QStringLiteral("%1 - Codigo nao encontrado").arg(code));
+    logger()->info(QStringLiteral("%1 - Codigo nao encontrado").arg(code));
     if (code.contains(QLatin1Char('#'))) {
-        log()->error(QStringLiteral("Erro: '#' encontrado"));
+        logger()->error(QStringLiteral("Erro: '#' encontrado"));
         return;
     }
     if (!sendNotFound(ip, port))
-        log()->error(QStringLiteral("Erro no envio de dados para o terminal %1").arg(ip));
+        logger()->error(QStringLiteral("Erro no envio de dados para o terminal %1").arg(ip));
 }
 
 void ZuvController::runOnOwnerThread(const std::function<void()>& work)
@@ -380,11 +380,11 @@ bool splitConfigFields(const QString& body, QList<ConfigField>& fields)
 bool ZuvController::sendPrice(QString ip, uint port, QString line1, QString line2, QString line3,
                               QString line4)
 {
-    log()->info(QStringLiteral("Enviando dados para ZUV %1:%2").arg(ip).arg(port));
+    logger()->info(QStringLiteral("Enviando dados para ZUV %1:%2").arg(ip).arg(port));
     for (const QString& line : {line1, line2, line3, line4})
-        log()->info(line);
+        logger()->info(line);
     if (!api.Inet_Addr) {
-        log()->error(QStringLiteral("Pointer to function Inet_Addr invalid -> zuvLorvo.dll"));
+        logger()->error(QStringLiteral("Pointer to function Inet_Addr invalid -> zuvLorvo.dll"));
         return false;
     }
     TerminalAddress address{};
@@ -392,7 +392,7 @@ bool ZuvController::sendPrice(QString ip, uint port, QString line1, QString line
     address.port = quint16(port);
 
     const QString version = getVersion(ip, port);
-    log()->info(QStringLiteral("Versao do ZUV: %1").arg(version));
+    logger()->info(QStringLiteral("Versao do ZUV: %1").arg(version));
     // The library may shorten the lines in these buffers.
     TextBuffer first(line1), second(line2), third(line3), fourth(line4);
     int sent = 0;
@@ -402,18 +402,18 @@ bool ZuvController::sendPrice(QString ip, uint port, QString line1, QString line
     } else if (api.bSendPriceNew) {
         sent = api.bSendPriceNew(&address, first.data, second.data, third.data, fourth.data);
     }
-    log()->info(QStringLiteral("Envio de dados: %1").arg(sent ? 1 : 0));
+    logger()->info(QStringLiteral("Envio de dados: %1").arg(sent ? 1 : 0));
     return sent != 0;
 }
 
 bool ZuvController::sendNotFound(QString ip, uint port)
 {
     if (!api.Inet_Addr) {
-        log()->error(QStringLiteral("Pointer to function Inet_Addr invalid -> zuvLorvo.dll"));
+        logger()->error(QStringLiteral("Pointer to function Inet_Addr invalid -> zuvLorvo.dll"));
         return false;
     }
     if (!api.bSendProdNotFound) {
-        log()->error(
+        logger()->error(
             QStringLiteral("Pointer to function bSendProdNotFound invalid -> zuvLorvo.dll"));
         return false;
     }
@@ -425,46 +425,46 @@ bool ZuvController::sendNotFound(QString ip, uint port)
 
 QString ZuvController::getVersion(QString ip, uint port)
 {
-    log()->info(QStringLiteral("Solicitada versao do terminal %1").arg(ip));
+    logger()->info(QStringLiteral("Solicitada versao do terminal %1").arg(ip));
     const TextBuffer ipText(ip);
     char answer[answerBufferSize] = {};
     if (api.GetZuvVersion && api.GetZuvVersion(ipText.data, int(port), answer)) {
-        log()->info(QStringLiteral("Leitura de versao bem sucedida"));
+        logger()->info(QStringLiteral("Leitura de versao bem sucedida"));
         return fromLibrary(answer, answerBufferSize);
     }
-    log()->error(QStringLiteral("Falha na leitura de versao"));
+    logger()->error(QStringLiteral("Falha na leitura de versao"));
     return QString();
 }
 
 QString ZuvController::getMac(QString ip, uint port)
 {
-    log()->info(QStringLiteral("Solicitado MAC do terminal %1").arg(ip));
+    logger()->info(QStringLiteral("Solicitado MAC do terminal %1").arg(ip));
     const TextBuffer ipText(ip);
     char answer[answerBufferSize] = {};
     if (api.GetMacAddress && api.GetMacAddress(ipText.data, int(port), answer)) {
-        log()->info(QStringLiteral("Leitura de MAC bem sucedida"));
+        logger()->info(QStringLiteral("Leitura de MAC bem sucedida"));
         return fromLibrary(answer, answerBufferSize);
     }
-    log()->error(QStringLiteral("Falha na leitura de MAC"));
+    logger()->error(QStringLiteral("Falha na leitura de MAC"));
     return QString();
 }
 
 QString ZuvController::readConfiguration(QString ip, uint port)
 {
-    log()->info(QStringLiteral("Solicitada configuracao do terminal %1").arg(ip));
+    logger()->info(QStringLiteral("Solicitada configuracao do terminal %1").arg(ip));
     const TextBuffer ipText(ip);
     char answer[answerBufferSize] = {};
     int ok = 0;
     if (api.GetConfiguration) {
-        log()->info(QStringLiteral("Entrando GetConfiguration..."));
+        logger()->info(QStringLiteral("Entrando GetConfiguration..."));
         ok = api.GetConfiguration(ipText.data, int(port), answer);
-        log()->info(QStringLiteral("Saindo GetConfiguration..."));
+        logger()->info(QStringLiteral("Saindo GetConfiguration..."));
     }
     if (!ok) {
-        log()->error(QStringLiteral("Falha na leitura de configuracao"));
+        logger()->error(QStringLiteral("Falha na leitura de configuracao"));
         return QString(QLatin1String(""));
     }
-    log()->info(QStringLiteral("Leitura de configuracao bem sucedida"));
+    logger()->info(QStringLiteral("Leitura de configuracao bem sucedida"));
     return fromLibrary(answer, answerBufferSize);
 }
 
@@ -542,7 +542,7 @@ bool ZuvController::pushConfigurationToAll(QStringList configs)
     for (int i = 0; i < copy.size(); ++i) {
         const Terminal* terminal = copy.at(i);
         if (!pushTo(terminal->ip, terminal->port.toInt(), QStringLiteral("0.0.0.0"), configs)) {
-            log()->info(QStringLiteral("Configuração do ZUV %1 ocorreu problema").arg(i));
+            logger()->info(QStringLiteral("Configuração do ZUV %1 ocorreu problema").arg(i));
             allPushed = false;
         }
     }
@@ -551,18 +551,18 @@ bool ZuvController::pushConfigurationToAll(QStringList configs)
 
 void ZuvController::sendConfig(QString ip, uint port, QStringList configs)
 {
-    log()->info(QStringLiteral("Enviando configuracoes para o terminal %1").arg(ip));
+    logger()->info(QStringLiteral("Enviando configuracoes para o terminal %1").arg(ip));
     if (pushConfiguration(ip, port, configs))
-        log()->info(QStringLiteral("Envio de configuracoes OK"));
+        logger()->info(QStringLiteral("Envio de configuracoes OK"));
     else
-        log()->error(QStringLiteral("Erro no envio de configuracao"));
+        logger()->error(QStringLiteral("Erro no envio de configuracao"));
 }
 
 void ZuvController::sendConfig(QStringList configs)
 {
-    log()->info(QStringLiteral("Enviando configuracoes para todos terminais"));
+    logger()->info(QStringLiteral("Enviando configuracoes para todos terminais"));
     if (pushConfigurationToAll(configs))
-        log()->info(QStringLiteral("Envio de configuracoes OK"));
+        logger()->info(QStringLiteral("Envio de configuracoes OK"));
     else
-        log()->error(QStringLiteral("Erro no envio de configuracao para todos zuvs"));
+        logger()->error(QStringLiteral("Erro no envio de configuracao para todos zuvs"));
 }
