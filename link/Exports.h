@@ -1,6 +1,9 @@
 #pragma once
 
 #include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
 
 // The exported C interface of the terminal link library (23 functions, bound by name).
 #define ZUV_EXPORT __attribute__((visibility("default")))

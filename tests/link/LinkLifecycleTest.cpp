@@ -18,6 +18,9 @@ namespace {
 int listenOn(uint16_t port)
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
+    // Earlier runs may leave connections on the port in TIME_WAIT; a listener still holds it.
+    const int one = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -35,8 +38,19 @@ std::string versionOf(uint16_t port)
     return GetZuvVersion("127.0.0.1", port, out) ? out : "<none>";
 }
 
+// Waits for this many posted window messages (connects and closes post one each).
+bool waitPosts(WindowWatch& watch, int count)
+{
+    zuvlink::PostedMessage m;
+    for (int i = 0; i < count; ++i)
+        if (!watch.next(&m, 5s))
+            return false;
+    return true;
+}
+
 TEST(LinkLifecycle, everythingInOrder)
 {
+    WindowWatch watch;
     // Before set-up: no slot is found and no event is reported.
     char out[512];
     TerminalAddress a{};
@@ -75,20 +89,19 @@ TEST(LinkLifecycle, everythingInOrder)
     vGetMsgWinReceiveDataZR(&message);
     EXPECT_EQ(message, 0x40A);
 
-    // A connection dropped before the host took its connect: the entry still comes, filled
-    // from the now empty slot, and then the disconnect.
+    // Two connections through the same slot before the host polls give one connect entry.
+    watch.drain();
     FakeTerminal brief;
     ASSERT_TRUE(brief.connect());
     ASSERT_TRUE(brief.waitReceived("#ok", 3s));
     const uint16_t briefPort = brief.localPort();
-    // Two connections through the same slot before the host polls give one connect entry.
-    eventually([] { return false; }, 200ms);
+    ASSERT_TRUE(waitPosts(watch, 1)); // its connect is queued
     brief.close();
-    ASSERT_TRUE(eventually([&] { return versionOf(briefPort) == "<none>"; }));
+    ASSERT_TRUE(waitPosts(watch, 1)); // and its close
     FakeTerminal next;
     ASSERT_TRUE(next.connect());
     ASSERT_TRUE(next.waitReceived("#ok", 3s));
-    eventually([] { return false; }, 200ms);
+    ASSERT_TRUE(waitPosts(watch, 1));
     ASSERT_EQ(bConnect(&a), 1);
     EXPECT_EQ(a.port, next.localPort());
     EXPECT_EQ(bConnect(&a), 0);
@@ -98,13 +111,16 @@ TEST(LinkLifecycle, everythingInOrder)
 
     next.close();
     ASSERT_TRUE(eventually([&] { return bDisconnect(&a) == 1; }));
+    // A connection dropped before the host took its connect: the entry still comes, filled
+    // from the now empty slot, and then the disconnect.
+    watch.drain();
     FakeTerminal gone;
     ASSERT_TRUE(gone.connect());
     ASSERT_TRUE(gone.waitReceived("#ok", 3s));
-    eventually([] { return false; }, 200ms);
+    ASSERT_TRUE(waitPosts(watch, 1));
     const uint16_t gonePort = gone.localPort();
     gone.close();
-    ASSERT_TRUE(eventually([&] { return versionOf(gonePort) == "<none>"; }));
+    ASSERT_TRUE(waitPosts(watch, 1));
     ASSERT_EQ(bConnect(&a), 1);
     EXPECT_EQ(a.ip, 0xFFFFFFFFu) << "the conversion of an empty address text";
     ASSERT_EQ(bDisconnect(&a), 1);

@@ -91,10 +91,18 @@ protected:
     // A fresh terminal is greeted, reported, its barcode read and a price answer delivered.
     void expectFreshTerminalServed()
     {
+        static int serial = 0;
+        const std::string version = "zuv5000|fresh " + std::to_string(++serial);
         FakeTerminal t;
+        t.setVersion(version);
         ASSERT_TRUE(t.connect());
         ASSERT_TRUE(t.waitReceived("#ok", 3s));
         ASSERT_TRUE(events.waitConnect(t.localPort()));
+        // The version answer is in before the barcode goes, so the two stay apart.
+        ASSERT_TRUE(eventually([&] {
+            char out[512];
+            return GetZuvVersion("127.0.0.1", t.localPort(), out) && version == out;
+        }));
         t.scan("7891234567890");
         std::string code;
         ASSERT_TRUE(events.waitBarcode(t.localPort(), &code));

@@ -193,8 +193,9 @@ TEST_F(LinkNamespaceTest, discoveryAnswersTheAddressInTheRequest)
 {
     const uint32_t server = expectedServerAddress();
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&server);
-    const std::string expected = {'\x02', char(b[0]), char(b[1]), char(b[2]), char(b[3]),
-                                  char(b[0] ^ b[1] ^ b[2] ^ b[3]), '\x03'};
+    const std::string expected = {'\x02',     char(b[0]), char(b[1]),
+                                  char(b[2]), char(b[3]), char(b[0] ^ b[1] ^ b[2] ^ b[3]),
+                                  '\x03'};
     inTerminalNamespace([&] {
         const int terminal = udpSocket(kTerminalIp, 7500);
         const int other = udpSocket(kOtherIp, 7500);

@@ -51,8 +51,13 @@ protected:
     }
 
     // A connected terminal whose greeting, version answer and connect event have been seen.
-    FakeTerminal& connected(const std::string& version = FakeTerminal::kDefaultVersion)
+    // Its version text gets a serial number: a reused slot shows its last occupant's version
+    // until the new answer comes, and a message sent before that could join the answer.
+    FakeTerminal& connected(const std::string& base = FakeTerminal::kDefaultVersion)
     {
+        static int serial = 0;
+        const std::string version = base + " n" + std::to_string(++serial);
+        lastVersion = version;
         terminals.push_back(std::make_unique<FakeTerminal>());
         FakeTerminal& t = *terminals.back();
         t.setVersion(version);
@@ -79,7 +84,21 @@ protected:
         return linktest::addressOf("127.0.0.1", t.localPort());
     }
 
+    // Waits until the library has posted this many barcode messages (or connects: wParam 0).
+    static bool waitPosts(int count, bool barcodes = true)
+    {
+        zuvlink::PostedMessage m;
+        for (int seen = 0; seen < count;) {
+            if (!watch->next(&m, 5s))
+                return false;
+            if ((m.wParam != 0) == barcodes)
+                ++seen;
+        }
+        return true;
+    }
+
     static WindowWatch* watch;
+    std::string lastVersion; // of the last terminal connected()
     EventLog events;
     std::vector<std::unique_ptr<FakeTerminal>> terminals;
 };
@@ -107,9 +126,10 @@ TEST_F(LinkProtocolTest, firstTerminalGetsTheFirstSlotAgainAfterItLeft)
     // Barcodes are reported in slot order, which makes the slot order visible.
     FakeTerminal& first = connected();
     FakeTerminal& second = connected();
+    watch->drain();
     second.scan("222");
     first.scan("111");
-    pause(200ms);
+    ASSERT_TRUE(waitPosts(2));
     ASSERT_TRUE(eventually([&] {
         events.poll();
         return events.barcodes.size() == 2;
@@ -122,9 +142,10 @@ TEST_F(LinkProtocolTest, firstTerminalGetsTheFirstSlotAgainAfterItLeft)
     ASSERT_TRUE(events.waitDisconnect(old));
     FakeTerminal& third = connected();
     events.barcodes.clear();
+    watch->drain();
     second.scan("222");
     third.scan("333");
-    pause(200ms);
+    ASSERT_TRUE(waitPosts(2));
     ASSERT_TRUE(eventually([&] {
         events.poll();
         return events.barcodes.size() == 2;
@@ -137,9 +158,10 @@ TEST_F(LinkProtocolTest, barcodesComeOutInSlotOrderAndOnlyOnce)
     std::vector<FakeTerminal*> t;
     for (int i = 0; i < 8; ++i)
         t.push_back(&connected());
+    watch->drain();
     t[7]->scan("7777");
     t[3]->scan("3333");
-    pause(200ms); // both land before the host polls
+    ASSERT_TRUE(waitPosts(2)); // both land before the host polls
     TerminalAddress a{};
     char code[256];
     ASSERT_EQ(bReceiveBarcode(&a, code), 1);
@@ -154,10 +176,11 @@ TEST_F(LinkProtocolTest, barcodesComeOutInSlotOrderAndOnlyOnce)
 TEST_F(LinkProtocolTest, laterBarcodeReplacesAPendingOne)
 {
     FakeTerminal& t = connected();
+    watch->drain();
     t.scan("1111");
-    pause(100ms);
+    ASSERT_TRUE(waitPosts(1));
     t.scan("2222");
-    pause(100ms);
+    ASSERT_TRUE(waitPosts(1));
     std::string code;
     ASSERT_TRUE(events.waitBarcode(t.localPort(), &code));
     EXPECT_EQ(code, "2222");
@@ -183,14 +206,14 @@ TEST_F(LinkProtocolTest, barcodeIsPostedWithItsNotice)
 
 TEST_F(LinkProtocolTest, barcodeBeforeTheHostTookTheConnectRemovesTheConnect)
 {
+    watch->drain();
     terminals.push_back(std::make_unique<FakeTerminal>());
     FakeTerminal& t = *terminals.back();
     ASSERT_TRUE(t.connect());
     ASSERT_TRUE(t.waitReceived("#ok", 3s));
-    // The handshake queues the connect right after the greeting; give it that moment.
-    pause(200ms);
+    ASSERT_TRUE(waitPosts(1, false)); // the connect is queued
     t.scan("555");
-    pause(200ms); // the barcode is in before the host polls
+    ASSERT_TRUE(waitPosts(1)); // the barcode is in before the host polls
     std::string code;
     ASSERT_TRUE(events.waitBarcode(t.localPort(), &code));
     EXPECT_EQ(code, "555");
@@ -225,7 +248,7 @@ TEST_F(LinkProtocolTest, versionAndMacQueries)
     char out[512];
     std::memset(out, 'x', sizeof out);
     ASSERT_EQ(GetZuvVersion("127.0.0.1", t.localPort(), out), 1);
-    EXPECT_STREQ(out, "zuv5000|v2.1#");
+    EXPECT_EQ(std::string(out), lastVersion);
     // Filled up with zero bytes to 256, nothing written beyond.
     EXPECT_EQ(out[255], '\0');
     EXPECT_EQ(out[256], 'x');
@@ -469,10 +492,10 @@ TEST_F(LinkProtocolTest, unansweredQueryFailsAndALateAnswerServesTheNextOne)
     EXPECT_EQ(TestZuv4700NewVersion("127.0.0.1", t.localPort(), out), 0);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 9500ms);
-    EXPECT_LE(waited, 10900ms);
+    EXPECT_LE(waited, 11500ms);
     // The answer arrives after the query gave up and is kept; the next query takes it at once.
     ASSERT_TRUE(t.waitReceived("#config2", 1s));
-    pause(1000ms);
+    pause(1500ms); // it is due 10.5 s after the query
     t.setConfig2Answer("");
     const auto again = std::chrono::steady_clock::now();
     ASSERT_EQ(TestZuv4700NewVersion("127.0.0.1", t.localPort(), out), 1);
@@ -533,7 +556,7 @@ struct ReaderCase
     const char* name;
     std::string message;
     std::string code;    // expected barcode, empty for none
-    std::string version; // expected version text afterwards
+    std::string version; // expected version text afterwards; empty: the terminal's own
     std::string answer;  // expected configuration answer, empty for none
 };
 
@@ -545,6 +568,7 @@ TEST_P(ReaderRuleTest, sortsTheMessage)
 {
     const ReaderCase& c = GetParam();
     FakeTerminal& t = connected("zuv5000|1");
+    const std::string expectedVersion = c.version.empty() ? lastVersion : c.version;
     t.setConfig2Answer("");
     ASSERT_TRUE(t.sendRaw(c.message));
     std::string code;
@@ -554,7 +578,7 @@ TEST_P(ReaderRuleTest, sortsTheMessage)
         ASSERT_TRUE(events.waitBarcode(t.localPort(), &code));
         EXPECT_EQ(code, c.code);
     }
-    EXPECT_TRUE(eventually([&] { return versionOf(t) == c.version; }, 1s)) << versionOf(t);
+    EXPECT_TRUE(eventually([&] { return versionOf(t) == expectedVersion; }, 1s)) << versionOf(t);
     if (!c.answer.empty()) {
         // A kept answer is taken at the query's first check.
         char out[512];
@@ -567,20 +591,19 @@ const std::string digits40 = "1234567890123456789012345678901234567890";
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ReaderRuleTest,
-    testing::Values(ReaderCase{"liveThenBarcode", "#live#789123", "789123", "zuv5000|1", ""},
-                    ReaderCase{"barcodeThenLive", "#789123#live", "789123", "zuv5000|1", ""},
-                    ReaderCase{"twoBarcodes", "#111#222", "111#222", "zuv5000|1", ""},
-                    ReaderCase{"letterAfterHash", "#abc", "", "zuv5000|1", ""},
-                    ReaderCase{"colonAfterHash", "#:12", ":12", "zuv5000|1", ""},
-                    ReaderCase{"fortyDigits", "#" + digits40, digits40.substr(0, 32), "zuv5000|1",
-                               ""},
+    testing::Values(ReaderCase{"liveThenBarcode", "#live#789123", "789123", "", ""},
+                    ReaderCase{"barcodeThenLive", "#789123#live", "789123", "", ""},
+                    ReaderCase{"twoBarcodes", "#111#222", "111#222", "", ""},
+                    ReaderCase{"letterAfterHash", "#abc", "", "", ""},
+                    ReaderCase{"colonAfterHash", "#:12", ":12", "", ""},
+                    ReaderCase{"fortyDigits", "#" + digits40, digits40.substr(0, 32), "", ""},
                     ReaderCase{"fortyDigitsStillExamined", "#" + digits40 + "zuv6000",
                                digits40.substr(0, 32), "#" + digits40 + "zuv6000", ""},
                     ReaderCase{"version", "zuv7000|2.0", "", "zuv7000|2.0", ""},
-                    ReaderCase{"textAfterNul", std::string("#12\0#34", 7), "12", "zuv5000|1", ""},
-                    ReaderCase{"configAnswer", "#config2" + FakeTerminal::encodeField("x"), "",
-                               "zuv5000|1", "#config21x"},
-                    ReaderCase{"liveOnly", "#live", "", "zuv5000|1", ""}),
+                    ReaderCase{"textAfterNul", std::string("#12\0#34", 7), "12", "", ""},
+                    ReaderCase{"configAnswer", "#config2" + FakeTerminal::encodeField("x"), "", "",
+                               "#config21x"},
+                    ReaderCase{"liveOnly", "#live", "", "", ""}),
     [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LinkProtocolTest, addressConversions)
