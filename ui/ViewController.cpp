@@ -9,6 +9,8 @@ const int kIdColumn = 7; // hidden id column of the product model
 
 ViewController::ViewController(QObject* parent) : QObject(parent)
 {
+    // Page requests may also travel queued, by name, from the terminal list model.
+    qRegisterMetaType<ViewController::Tela>("ViewController::Tela");
     connect(&dbController, &DbController::deleteStarted, this, &ViewController::deleteStarted);
     connect(&dbController, &DbController::importStarted, this, &ViewController::importStarted);
     connect(&dbController, &DbController::deleteFinished, this,
