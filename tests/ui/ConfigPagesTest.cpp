@@ -92,16 +92,25 @@ private slots:
         QVERIFY(protocolo);
         QCOMPARE(protocolo->currentText(), QString("Nenhum"));
 
+        // Spoil the file behind the store's back: an unchanged page still writes every key.
+        QCoreApplication::processEvents();
+        QStringList keys = {"ip_servidor",    "gateway",   "netmask", "contraste", "quieto",
+                            "tempo_exibicao", "interface", "ssid",    "seguranca", "senha"};
+        for (int i = 1; i <= 8; ++i)
+            keys << QString("pub_linha%1").arg(i);
+        {
+            QSettings file("config.ini", QSettings::IniFormat);
+            for (const QString& key : keys)
+                file.setValue("zuv/" + key, "estragado");
+        }
+
         clickSalvar(&page);
         expectConfirmation();
         QTRY_COMPARE(stored("zuv", "seguranca"), QString("Nenhum"));
-        const QStringList keys = {"ip_servidor",    "gateway",   "netmask", "contraste", "quieto",
-                                  "tempo_exibicao", "interface", "ssid",    "seguranca", "senha"};
-        QSettings file("config.ini", QSettings::IniFormat);
         for (const QString& key : keys)
-            QVERIFY2(file.contains("zuv/" + key), qPrintable(key));
-        for (int i = 1; i <= 8; ++i)
-            QVERIFY(file.contains(QString("zuv/pub_linha%1").arg(i)));
+            QVERIFY2(stored("zuv", key) != "estragado", qPrintable(key));
+        QCOMPARE(stored("zuv", "interface"), QString("0"));
+        QCOMPARE(stored("zuv", "pub_linha1"), QString());
     }
 
     void zuvLoadsAndSavesEveryRow()
