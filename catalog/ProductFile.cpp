@@ -6,6 +6,8 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <cstring>
+
 const QString ProductFile::workingCopyName = QStringLiteral("temp");
 
 namespace {
@@ -190,12 +192,27 @@ void ProductFile::setError(const QString& message, int line)
 
 QString ProductFile::readDecodedLine()
 {
-    QByteArray bytes = m_file.readLine();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0) {
-        bytes.truncate(nul);
+    // Lines are read in chunks into a fixed buffer: growing a new array for every line
+    // of a large file costs more than decoding it.
+    char chunk[4096];
+    QByteArray longLine;
+    qint64 length = m_file.readLine(chunk, sizeof chunk);
+    while (length == qint64(sizeof chunk) - 1 && chunk[length - 1] != '\n') {
+        longLine.append(chunk, int(length));
+        length = m_file.readLine(chunk, sizeof chunk);
     }
-    return QString::fromUtf8(bytes).trimmed();
+    const char* bytes = chunk;
+    int size = int(qMax<qint64>(length, 0));
+    if (!longLine.isEmpty()) {
+        longLine.append(chunk, size);
+        bytes = longLine.constData();
+        size = longLine.size();
+    }
+    const void* nul = memchr(bytes, '\0', size_t(size));
+    if (nul) {
+        size = int(static_cast<const char*>(nul) - bytes);
+    }
+    return QString::fromUtf8(bytes, size).trimmed();
 }
 
 QStringList ProductFile::readCsvRecord()

@@ -181,8 +181,17 @@ void ProductFileTest::readsCsvRecords_data()
     QTest::addRow("read up to the nul byte")
         << QByteArray("1;Arroz;12,50;0;0;0;0\0lixo\n", 27)
         << QStringList{"1", "Arroz", "12,50", "0", "0", "0", "0"};
+    const QByteArray longText(5000, 'x');
+    QTest::addRow("line longer than a read chunk")
+        << "1;" + longText + ";12,50;0;0;0;0\n2;B;1;0;0;0;0\n"
+        << QStringList{"1", QString::fromLatin1(longText), "12,50", "0", "0", "0", "0"};
+    // 4094 characters and the line end: exactly one full chunk.
+    const QByteArray edgeText(4094 - 14, 'y');
+    QTest::addRow("line filling a read chunk")
+        << "1;" + edgeText + ";12,50;0;0;0;0\n2;B;1;0;0;0;0\n"
+        << QStringList{"1", QString::fromLatin1(edgeText), "12,50", "0", "0", "0", "0"};
     QTest::addRow("nul byte early gives a short record")
-        << QByteArray("1;Arr\0oz;12,50;0;0;0;0\n", 24) << QStringList{"1", "Arr"};
+        << QByteArray("1;Arr\0oz;12,50;0;0;0;0\n", 23) << QStringList{"1", "Arr"};
 }
 
 void ProductFileTest::readsCsvRecords()
@@ -192,6 +201,9 @@ void ProductFileTest::readsCsvRecords()
     ProductFile file(urlOf("produtos.txt"), true);
     QFETCH(QStringList, record);
     QCOMPARE(file.readCsvRecord(), record);
+    if (!file.atEnd()) {
+        QCOMPARE(file.readCsvRecord().value(1), QStringLiteral("B"));
+    }
 }
 
 void ProductFileTest::readsFixedRecords_data()
