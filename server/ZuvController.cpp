@@ -197,8 +197,10 @@ void ZuvController::handleDisconnect(QString ip, uint port)
     terminal->desconectado = true;
     terminal->ultima_desconexao = QDateTime::currentDateTime();
     dbController.updateTerminal(terminal);
+    emittingUnderLock = true;
     emit terminalDesconectado(terminal);
     emit terminaisChanged();
+    emittingUnderLock = false;
 }
 
 Terminal* ZuvController::handleConnect(QString ip, uint port)
@@ -285,9 +287,9 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version)
 void ZuvController::handleBarcode(QString ip, uint port, QString code)
 {
     logger()->info(QStringLiteral("Leitura de codigo de barras do terminal %1:%2: %3")
-                    .arg(ip)
-                    .arg(port)
-                    .arg(code));
+                       .arg(ip)
+                       .arg(port)
+                       .arg(code));
     Produto* produto = dbController.getProduct(code);
     const QStringList lines = dbController.getDisplayText(produto);
 
@@ -340,6 +342,12 @@ void ZuvController::runOnOwnerThread(const std::function<void()>& work)
 
 void ZuvController::runOwnerJobs()
 {
+    // A receiver that spins an event loop inside handleDisconnect's emissions must not run
+    // jobs here: they take the list mutex that this thread already holds.
+    if (emittingUnderLock) {
+        QTimer::singleShot(10, this, [this] { runOwnerJobs(); });
+        return;
+    }
     QMutexLocker locker(&jobsMutex);
     while (!jobs.isEmpty()) {
         const std::shared_ptr<OwnerJob> job = jobs.takeFirst();

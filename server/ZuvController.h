@@ -88,6 +88,7 @@ private:
 
     const TerminalLinkApi api;
     std::atomic<int> connectWait{3000};
+    bool emittingUnderLock = false;
     // Records created by a connect that are not yet appended to terminais, so that a
     // second connect of the same terminal finds them instead of making another one.
     QList<Terminal*> pendentes;

@@ -84,6 +84,7 @@ private slots:
     void twoTerminalsWithOneIpActOnTheFirst();
     void disconnectMarksAndStoresTheRecord();
     void disconnectOfUnlistedTerminalEmitsNothing();
+    void receiverSpinningEventsDuringDisconnect();
     void initialisation_data();
     void initialisation();
     void initMarksStoredTerminalsDisconnected();
@@ -592,6 +593,28 @@ void ZuvControllerTest::disconnectOfUnlistedTerminalEmitsNothing()
     QVERIFY(logged("INFO", "Terminal desconectado: 10.9.9.9:4000"));
     QCOMPARE(disconnected.size(), 0);
     QCOMPARE(changed.size(), 0);
+}
+
+void ZuvControllerTest::receiverSpinningEventsDuringDisconnect()
+{
+    Terminal* first = connectTerminal("10.0.1.3", 4000, "AA:00:00:00:01:04");
+    QVERIFY(first);
+    controller->setConnectWait(50);
+    script->setSlot("10.0.1.4", 4000, slotWith("AA:00:00:00:01:05", "Z|1"));
+    script->queueConnect("10.0.1.4", 4000);
+    tick(); // the connect task now hands its steps to this thread
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    bool spun = false;
+    connect(controller.get(), &ZuvController::terminalDesconectado, this, [&] {
+        QTest::qWait(300); // as a modal dialog would
+        spun = true;
+    });
+    script->queueDisconnect("10.0.1.3", 4000);
+    tick();
+    QVERIFY(spun);
+    QVERIFY(connected.wait(5000));
+    QCOMPARE(controller->terminalList().size(), 2);
+    QVERIFY(first->desconectado);
 }
 
 void ZuvControllerTest::initialisation_data()
