@@ -25,6 +25,9 @@ private slots:
     void initDbCreatesTheFileAndTables();
     void initDbTwiceKeepsData();
     void initDbNeverLogsThePassword();
+    void initDbLogsInOrder_data();
+    void initDbLogsInOrder();
+    void initDbReportsAnOpenFailure();
     void initDbReportsAMissingTable();
     void oneThreadOneConnection();
     void twoThreadsTwoConnections();
@@ -76,6 +79,52 @@ void DatabaseConnectionTest::initDbNeverLogsThePassword()
     QVERIFY(log.all().contains("Username: user"));
     for (const QString& line : log.all())
         QVERIFY2(!line.contains("s3cr3t-pass"), qPrintable(line));
+}
+
+void DatabaseConnectionTest::initDbLogsInOrder_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // empty: the form without arguments
+    QTest::addColumn<QStringList>("header");
+    QTest::addRow("defaults") << QStringList()
+                              << QStringList{"Tipo: SQLITE", "Nome: zuv5000.db",
+                                             "Hostname: ", "Username: "};
+    QTest::addRow("given") << QStringList{"QSQLITE", "servidor", "caixa", "pw", "zuv5000.db"}
+                           << QStringList{"Tipo: QSQLITE", "Nome: zuv5000.db", "Hostname: servidor",
+                                          "Username: caixa"};
+}
+
+void DatabaseConnectionTest::initDbLogsInOrder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, header);
+    Database db;
+    LogCapture log;
+    if (arguments.isEmpty())
+        QVERIFY(db.initDb());
+    else
+        QVERIFY(db.initDb(arguments[0], arguments[1], arguments[2], arguments[3], arguments[4]));
+    const QStringList expected =
+        QStringList{">>>>> Carregando banco de dados:", "Versão: 01.01.00"} + header +
+        QStringList{"... tabela de produto OK", "... tabela de ibptax OK",
+                    "... tabela de terminal OK"};
+    QCOMPARE(log.messages("INFO"), expected);
+    QVERIFY(log.messages("ERROR").isEmpty());
+}
+
+void DatabaseConnectionTest::initDbReportsAnOpenFailure()
+{
+    Database db;
+    LogCapture log;
+    QSignalSpy ok(&db, &Database::ok);
+    QSignalSpy error(&db, &Database::error);
+    QVERIFY(!db.initDb("SQLITE", "", "", "", "nao/existe/zuv5000.db"));
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(ok.count(), 0);
+    QCOMPARE(log.messages("ERROR"), QStringList{"Erro na abertura do banco de dados"});
+    QCOMPARE(log.messages("INFO").filter("... tabela de").size(), 0);
+    // The thread's connection works again once it is pointed at the catalogue.
+    QVERIFY(db.initDb());
+    QCOMPARE(ok.count(), 1);
 }
 
 // A file whose product table was renamed by hand cannot pass the table check.

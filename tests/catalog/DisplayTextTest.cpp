@@ -4,6 +4,7 @@
 #include "Produto.h"
 #include "TestMain.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -28,6 +29,7 @@ private slots:
     void ibptaxRates();
     void ibptaxMissing();
     void ibptaxLeadingZerosMatch();
+    void ibptaxFromConfiguredNames();
 
 private:
     static void setTemplates(const QStringList& lines, bool keepEmpty);
@@ -185,6 +187,26 @@ void DisplayTextTest::ibptaxLeadingZerosMatch()
 {
     catalogtest::addIbptax(1006, 13.45, 20);
     QCOMPARE(db->getIbptax("00001006"), QStringList({"13.45", "20"}));
+}
+
+// The rates come from the configured table and columns; a found row leaves lastError alone.
+void DisplayTextTest::ibptaxFromConfiguredNames()
+{
+    catalogtest::addIbptax(1006, 1, 2); // in the default table: must not be the one read
+    QSqlQuery make(Database::getConnection());
+    QVERIFY(make.exec("CREATE TABLE \"taxa \"\"X\"\"\" (\"ncm\" INTEGER, \"nac\" REAL, "
+                      "\"imp\" REAL)"));
+    QVERIFY(make.exec("INSERT INTO \"taxa \"\"X\"\"\" VALUES (1006, 13.45, 30)"));
+    Config* config = Config::instance();
+    config->setDatabase("nome_tabela_ibptax", "taxa \"X\"");
+    config->setDatabase("nome_ibptax_codigo", "ncm");
+    config->setDatabase("nome_ibptax_aliqnac", "nac");
+    config->setDatabase("nome_ibptax_aliqimp", "imp");
+    QVERIFY(!db->getProduct("999")); // leaves "0 results"
+    QCOMPARE(db->getIbptax("1006"), QStringList({"13.45", "30"}));
+    QCOMPARE(db->lastError(), QString("0 results"));
+    setTemplates({"[ibptax]", "[ibptax_varejo]"}, true);
+    QCOMPARE(db->getDisplayText(product("1").get()).mid(0, 2), QStringList({"30,00", "7,50"}));
 }
 
 ZUV_TEST_MAIN(DisplayTextTest)

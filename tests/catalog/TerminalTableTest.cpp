@@ -30,6 +30,7 @@ private slots:
     void deleteByIp();
     void recordsGoWithTheirDatabase();
     void failuresAreOneLine();
+    void successLeavesLastError();
 
 private:
     static std::unique_ptr<Terminal> terminal(const QString& mac, const QString& ip);
@@ -213,6 +214,20 @@ void TerminalTableTest::failuresAreOneLine()
         QVERIFY2(errors.at(i).contains("no such table"), qPrintable(errors.at(i)));
     }
     QVERIFY(db->lastError().contains("no such table"));
+}
+
+// Only a failed terminal statement writes lastError; a success keeps what was there.
+void TerminalTableTest::successLeavesLastError()
+{
+    QVERIFY(!db->getProduct("999"));
+    QCOMPARE(db->lastError(), QString("0 results"));
+    auto record = terminal("AA:AA:AA:AA:AA:AA", "10.0.0.1");
+    QVERIFY(db->insertTerminal(record.get()));
+    QVERIFY(db->updateTerminal(record.get()));
+    QCOMPARE(db->getTerminais().size(), 1);
+    QVERIFY(db->deleteTerminal(record.get()));
+    QVERIFY(db->deleteTerminalByIp("10.0.0.1"));
+    QCOMPARE(db->lastError(), QString("0 results"));
 }
 
 ZUV_TEST_MAIN(TerminalTableTest)
