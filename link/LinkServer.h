@@ -95,6 +95,7 @@ struct LockedSlot
     int index = -1;
     std::unique_lock<std::mutex> lock;
     TerminalSlot* operator->() const { return &server.slots[index]; }
+    TerminalSlot& operator*() const { return server.slots[index]; }
     explicit operator bool() const { return index >= 0; }
 };
 

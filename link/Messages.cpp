@@ -74,7 +74,7 @@ bool query(ConfigQuery kind, const char* ip, int port, char* answer, char* const
         if (!slot)
             return false;
         const bool older = kind == ConfigQuery::Older ||
-                           (kind == ConfigQuery::ByVersion && olderGeneration(*slot.operator->()));
+                           (kind == ConfigQuery::ByVersion && olderGeneration(*slot));
         const char* message = older ? "#config" : "#config2";
         if (!sendAll(slot->socket, message, std::strlen(message)))
             return false;
@@ -209,7 +209,7 @@ bool sendConfigurationMessage(const char* ip, int port, const ConfigurationValue
     LockedSlot slot = lockSlot(ip, port);
     if (!slot)
         return false;
-    const std::string message = configurationMessage(values, olderGeneration(*slot.operator->()));
+    const std::string message = configurationMessage(values, olderGeneration(*slot));
     if (message.size() > kMaxPush)
         return false;
     echo("config: " + message);

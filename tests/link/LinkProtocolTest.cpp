@@ -209,9 +209,11 @@ TEST_F(LinkProtocolTest, barcodeBeforeTheHostTookTheConnectRemovesTheConnect)
     watch->drain();
     terminals.push_back(std::make_unique<FakeTerminal>());
     FakeTerminal& t = *terminals.back();
+    t.setVersion("zuv5000|before the host");
     ASSERT_TRUE(t.connect());
     ASSERT_TRUE(t.waitReceived("#ok", 3s));
     ASSERT_TRUE(waitPosts(1, false)); // the connect is queued
+    ASSERT_TRUE(eventually([&] { return versionOf(t) == "zuv5000|before the host"; }));
     t.scan("555");
     ASSERT_TRUE(waitPosts(1)); // the barcode is in before the host polls
     std::string code;
@@ -525,8 +527,10 @@ TEST_F(LinkProtocolTest, resetTerminalReconnectingFromItsPortReplacesItsSlot)
 
     terminals.push_back(std::make_unique<FakeTerminal>());
     FakeTerminal& again = *terminals.back();
+    again.setVersion("zuv5000|again");
     ASSERT_TRUE(again.connect("127.0.0.1", 6500, port));
     ASSERT_TRUE(again.waitReceived("#ok", 3s));
+    ASSERT_TRUE(eventually([&] { return versionOf(again) == "zuv5000|again"; }));
     ASSERT_TRUE(events.waitDisconnect(port));
     ASSERT_TRUE(eventually([&] {
         events.poll();
