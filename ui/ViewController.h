@@ -14,7 +14,8 @@ class ViewController : public QObject
     Q_OBJECT
 
 public:
-    enum Tela {
+    // Fixed underlying type: a page value from outside the list is still a value.
+    enum Tela : int {
         Erro = 0,
         Conteudo = 1,
         Produtos = 2,
