@@ -2,10 +2,15 @@
 
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QStyle>
 
 IpLineEdit::IpLineEdit(QWidget* parent) : QLineEdit(parent)
 {
-    setMaximumWidth(28);
+    // 28 pixels hold three digits in the usual Windows font; with a wider font the
+    // field grows just enough that "255" is never cut.
+    setTextMargins(0, 0, 0, 0);
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
+    setMaximumWidth(qMax(28, fontMetrics().horizontalAdvance(QStringLiteral("255")) + frame));
     setValidator(new QIntValidator(0, 255, this));
 }
 

@@ -83,6 +83,7 @@ private slots:
     void ipEmptyFieldsReadAsZero();
     void ipDisableLeavesCaption();
     void ipFocusMovesOnThirdDigit();
+    void ipFieldShowsThreeDigits();
     void ipArrowsKeepFocus_data();
     void ipArrowsKeepFocus();
     void ipLastFieldKeepsFocus();
@@ -342,6 +343,19 @@ void EditRowsTest::ipDisableLeavesCaption()
     row.setEnabled(true);
     for (IpLineEdit* field : row.findChildren<IpLineEdit*>())
         QVERIFY(field->isEnabled());
+}
+
+void EditRowsTest::ipFieldShowsThreeDigits()
+{
+    IpEditRow row("IP Servidor");
+    row.setText("192.168.255.200");
+    row.resize(400, 40);
+    row.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    for (IpLineEdit* field : row.findChildren<IpLineEdit*>()) {
+        const int needed = field->fontMetrics().horizontalAdvance(field->text());
+        QVERIFY2(field->width() > needed, qPrintable(field->text()));
+    }
 }
 
 void EditRowsTest::ipFocusMovesOnThirdDigit()
