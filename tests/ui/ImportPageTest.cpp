@@ -149,6 +149,43 @@ private slots:
         }
     }
 
+    void exportPassesTheFileUrlAndFormat_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("formato");
+        QTest::addRow("CSV, drive path") << "Exportar\nCSV"
+                                         << "C:/tmp/a.csv"
+                                         << "file:///C:/tmp/a.csv"
+                                         << "Formato: CSV";
+        // {dir}: this test's folder, an absolute path.
+        QTest::addRow("legado, absolute path") << "Exportar\nlegado"
+                                               << "{dir}/produtos.txt"
+                                               << "file://{dir}/produtos.txt"
+                                               << "Formato: Legado";
+    }
+
+    // The catalogue names what it was given: the URL text and the format.
+    void exportPassesTheFileUrlAndFormat()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, chosen);
+        QFETCH(QString, url);
+        QFETCH(QString, formato);
+        chosen.replace("{dir}", QDir::currentPath());
+        url.replace("{dir}", QDir::currentPath());
+        page->answer = chosen;
+        QSignalSpy lines(Log::instance(), &Log::newLog);
+        click(page.get(), caption);
+        QStringList told;
+        for (const QList<QVariant>& line : lines)
+            told << line.at(0).toString();
+        const QString all = told.join('\n');
+        QVERIFY2(all.contains(":: Arquivo: " + url + "'"), qPrintable(all));
+        QVERIFY2(all.contains(":: " + formato + "'"), qPrintable(all));
+    }
+
     void cancelledDialogsDoNothing_data()
     {
         QTest::addColumn<QString>("caption");

@@ -3,10 +3,13 @@
 #include "TestMain.h"
 
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -101,6 +104,43 @@ private slots:
         // The keypad's Enter is not the shortcut.
         QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(received.size(), 1);
+    }
+
+    void returnElsewhereInTheWindow_data()
+    {
+        QTest::addColumn<bool>("listShown");
+        QTest::addColumn<int>("loads");
+        QTest::addRow("list page shown") << true << 1;
+        // Another page of the stack: reading a terminal would hold the window for seconds.
+        QTest::addRow("other page shown") << false << 0;
+    }
+
+    void returnElsewhereInTheWindow()
+    {
+        QFETCH(bool, listShown);
+        QFETCH(int, loads);
+        QWidget window;
+        auto* field = new QLineEdit;
+        auto* stack = new QStackedWidget;
+        auto* otherPage = new QWidget;
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(stack);
+        list->setParent(nullptr);
+        stack->addWidget(list.get());
+        stack->addWidget(otherPage);
+        stack->setCurrentWidget(listShown ? static_cast<QWidget*>(list.get()) : otherPage);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->setCurrentIndex(model->index(0, 0));
+        field->setFocus();
+
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(received.size(), loads);
+        // The list belongs to the fixture, not to this window.
+        stack->removeWidget(list.get());
+        list->setParent(nullptr);
     }
 };
 
