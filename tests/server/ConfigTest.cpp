@@ -378,6 +378,20 @@ private slots:
         QVERIFY(QFile::remove(keyPath));
     }
 
+    // A config.ini that can be neither read nor written: defaults, and setters still work.
+    void unusableFileRunsOnDefaults()
+    {
+        QVERIFY(QDir().mkdir(QStringLiteral("config.ini")));
+        {
+            Config config;
+            QCOMPARE(config.zuv("contraste"), QString("50"));
+            QCOMPARE(config.sistema("importacao_automatica_intervalo"), QString("3600"));
+            QVERIFY(config.setZuv("contraste", "70"));
+            QCOMPARE(config.zuv("contraste"), QString("70"));
+        }
+        QVERIFY(QFileInfo(QStringLiteral("config.ini")).isDir());
+    }
+
     void versao() { QCOMPARE(Config().versao(), QString("v 01.01.00")); }
 
     void callOnceRunsOnceAndLateCallersWait()
