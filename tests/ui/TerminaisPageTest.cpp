@@ -4,11 +4,13 @@
 #include "FakeTerminal.h"
 #include "PageTestHelpers.h"
 #include "TerminaisEdit.h"
+#include "TerminaisEditHeader.h"
 #include "TerminaisList.h"
 #include "Terminal.h"
 #include "TestMain.h"
 #include "ViewController.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -67,6 +69,31 @@ const std::vector<std::string> newerAnswer = {"192.168.0.50",
                                               "loja-2",
                                               "3",
                                               "segredo123"};
+
+QStringList traces;
+
+void keepTrace(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    traces << message;
+}
+
+// The editor's trace of a read configuration, as written to the debug output.
+QString confTrace()
+{
+    for (const QString& trace : traces) {
+        if (trace.startsWith("CONF: "))
+            return trace;
+    }
+    return QString();
+}
+
+QStringList headerTexts(QWidget* edit)
+{
+    QStringList texts;
+    for (QLabel* label : edit->findChild<TerminaisEditHeader*>()->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
 
 bool waitForFreePort(quint16 port)
 {
@@ -206,7 +233,14 @@ private slots:
         terminal = std::make_unique<FakeTerminal>();
         terminal->setConfig2Answer(FakeTerminal::config2Answer(newerAnswer));
         QVERIFY(connectTerminal());
+        traces.clear();
+        QtMessageHandler previous = qInstallMessageHandler(keepTrace);
         clickRow(rowOf(prefixOf(*terminal)));
+        qInstallMessageHandler(previous);
+        // The password never reaches the debug output in the clear.
+        QVERIFY2(!confTrace().isEmpty(), qPrintable(traces.join('\n')));
+        QVERIFY2(!confTrace().contains("segredo123"), qPrintable(confTrace()));
+        QVERIFY(confTrace().contains("loja-2"));
 
         const QStringList expected = {"192.168.0.10",
                                       "192.168.0.50",
@@ -313,8 +347,12 @@ private slots:
             {"Senha", "velha"}};
         for (auto it = kept.begin(); it != kept.end(); ++it)
             row(it.key())->setText(it.value());
+        // The firmware shown comes from the version text read now.
+        listedRecord("127.0.0.1")->versao_firmware = "velha";
         terminal->clearReceived();
         clickRow(rowOf(prefixOf(*terminal)));
+        QVERIFY(headerTexts(edit).contains("2.0.1"));
+        QVERIFY(!headerTexts(edit).contains("velha"));
 
         QCOMPARE(row("IP Servidor")->text(), QString("192.168.3.10"));
         QCOMPARE(row("IP Terminal")->text(), QString("192.168.3.50"));
@@ -330,6 +368,18 @@ private slots:
         QVERIFY2(terminal->waitReceived(rconfig(edit->getConfigs()), 5s),
                  terminal->received().c_str());
         QCOMPARE(terminal->count("#rconfig2"), 0);
+    }
+
+    void versionWithoutSeparatorKeepsTheRecordsFirmware()
+    {
+        terminal = std::make_unique<FakeTerminal>();
+        terminal->setVersion("zuv5000");
+        terminal->setConfig2Answer(FakeTerminal::config2Answer(newerAnswer));
+        QVERIFY(connectTerminal());
+        listedRecord("127.0.0.1")->versao_firmware = "1.9";
+        clickRow(rowOf(prefixOf(*terminal)));
+        QVERIFY2(headerTexts(edit).contains("1.9"), qPrintable(headerTexts(edit).join('|')));
+        QCOMPARE(row("Linha 8")->text(), QString("OFERTA 8"));
     }
 
     void removerTakesTheTerminalEverywhere()
