@@ -1,4 +1,5 @@
 #include "BalancaConfig.h"
+#include "BaseEditRow.h"
 #include "Button.h"
 #include "CheckBoxRow.h"
 #include "ComboBoxRow.h"
@@ -434,6 +435,84 @@ private slots:
         QCOMPARE(stored("sistema", "importacao_automatica_dir"), path);
         QCOMPARE(stored("sistema", "importacao_automatica_intervalo"), QString("7"));
         hub->dbController.enableAutoImport(false);
+    }
+
+    void unchangedPagesWriteEveryKey_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addRow("balanca") << "balanca" << QStringList{"bandeira",
+                                                             "formato_balanca",
+                                                             "custom_exibir_balanca",
+                                                             "custom_balanca1",
+                                                             "custom_balanca2",
+                                                             "custom_balanca3",
+                                                             "custom_balanca4"};
+        QTest::addRow("custom_display")
+            << "custom_display"
+            << QStringList{"custom_linha1", "custom_linha2", "custom_linha3", "custom_linha4",
+                           "custom_exibir_sem_valor"};
+        QTest::addRow("sistema") << "sistema"
+                                 << QStringList{"importacao_automatica", "exclusao_automatica",
+                                                "importacao_automatica_dir",
+                                                "importacao_automatica_intervalo"};
+    }
+
+    void unchangedPagesWriteEveryKey()
+    {
+        QFETCH(QString, group);
+        QFETCH(QStringList, keys);
+        startWith(group, {});
+        std::unique_ptr<QWidget> page;
+        if (group == "balanca")
+            page = std::make_unique<BalancaConfig>(hub.get());
+        else if (group == "custom_display")
+            page = std::make_unique<MensagemConfig>(hub.get());
+        else
+            page = std::make_unique<SistemaConfig>(hub.get());
+        // Spoil the file behind the store's back: only what the page writes replaces it.
+        QCoreApplication::processEvents();
+        {
+            QSettings file("config.ini", QSettings::IniFormat);
+            for (const QString& key : keys)
+                file.setValue(group + "/" + key, "estragado");
+        }
+        clickSalvar(page.get());
+        expectConfirmation();
+        QTRY_VERIFY(stored(group, keys.first()) != "estragado");
+        for (const QString& key : keys)
+            QVERIFY2(stored(group, key) != "estragado", qPrintable(key));
+        hub->dbController.enableAutoImport(false);
+    }
+
+    void zuvStoresTextsLongerThanTheTerminalTakes_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("length");
+        QTest::addRow("SSID") << "SSID"
+                              << "ssid" << 40;
+        QTest::addRow("Senha") << "Senha"
+                               << "senha" << 70;
+        QTest::addRow("Linha 8") << "Linha 8"
+                                 << "pub_linha8" << 25;
+    }
+
+    void zuvStoresTextsLongerThanTheTerminalTakes()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, key);
+        QFETCH(int, length);
+        startWith("zuv", {});
+        ZuvConfig page(hub.get());
+        const QString text(length, 'x');
+        BaseEditRow* edit = row<BaseEditRow>(&page, caption);
+        QVERIFY(edit);
+        edit->setText(text);
+        clickSalvar(&page);
+        QCOMPARE(Config::instance()->zuv(key), text);
+        if (key != "senha")
+            QTRY_COMPARE(stored("zuv", key), text);
     }
 
     void configPageTabsInOrder()
