@@ -395,6 +395,22 @@ private slots:
             QVERIFY(stored->ip != "10.1.1.2");
         QVERIFY(listedRecord("10.1.1.1"));
         QVERIFY(shown->count() > changes);
+
+        // The header still names the removed terminal: a second "Remover" finds no row
+        // and reaches neither the catalogue nor the controller.
+        QSignalSpy told(view->model(), SIGNAL(terminalRemovidoPeloUsuario(QString)));
+        QVERIFY(told.isValid());
+        const int listed = hub->zuvController.terminalList().size();
+        click("Remover");
+        QCOMPARE(told.count(), 0);
+        QCOMPARE(view->model()->rowCount(), before - 1);
+        QCOMPARE(hub->zuvController.terminalList().size(), listed);
+        const QList<Terminal*> records = hub->dbController.getTerminais();
+        int stored = 0;
+        for (Terminal* record : records)
+            stored += record->ip.startsWith("10.1.1.") ? 1 : 0;
+        qDeleteAll(records);
+        QCOMPARE(stored, 2);
     }
 };
 
