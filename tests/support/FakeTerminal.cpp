@@ -142,6 +142,8 @@ bool FakeTerminal::connect(const std::string& host, uint16_t serverPort, uint16_
         inbox.clear();
         probes = 0;
         pending.clear();
+        versionAnswered = false;
+        versionSentAt = {};
     }
     stopping = false;
     worker = std::thread(&FakeTerminal::run, this);
@@ -217,6 +219,15 @@ bool FakeTerminal::sendRaw(const std::string& bytes)
 
 bool FakeTerminal::scan(const std::string& code)
 {
+    std::chrono::steady_clock::time_point due;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!version.empty())
+            changed.wait_for(lock, std::chrono::seconds(3),
+                             [this] { return versionAnswered || !open; });
+        due = versionSentAt + std::chrono::milliseconds(50);
+    }
+    std::this_thread::sleep_until(due);
     return sendRaw("#" + code);
 }
 
@@ -331,6 +342,14 @@ void FakeTerminal::handle(const std::string& chunk)
     }
     for (const std::string& answer : now)
         sendRaw(answer);
+    if (!now.empty()) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!versionAnswered && !version.empty() && now.front() == version) {
+            versionAnswered = true;
+            versionSentAt = std::chrono::steady_clock::now();
+            changed.notify_all();
+        }
+    }
     flushDue();
 }
 

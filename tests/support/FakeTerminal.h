@@ -50,7 +50,10 @@ public:
     uint16_t localPort() const;
 
     bool sendRaw(const std::string& bytes); // exactly these bytes, in one send
-    bool scan(const std::string& code);     // a barcode read: "#" and the code
+    // A barcode read: "#" and the code. Like a real terminal it scans only once it has
+    // answered the greeting (waits up to 3 s), and not within 50 ms of that version answer,
+    // so that the two never reach the server as one message.
+    bool scan(const std::string& code);
 
     std::string received() const; // every byte received from the server so far
     bool waitReceived(const std::string& text, std::chrono::milliseconds timeout) const;
@@ -93,6 +96,8 @@ private:
     std::chrono::milliseconds answerDelay{0};
     std::string inbox;
     int probes = 0;
+    bool versionAnswered = false;
+    std::chrono::steady_clock::time_point versionSentAt;
     std::vector<Pending> pending;
     std::atomic<bool> stopping{false};
     std::thread worker;
