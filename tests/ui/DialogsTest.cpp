@@ -39,6 +39,7 @@ private slots:
     void messageShowsMarkup();
     void messageOkClosesOverlayCancelDoesNot();
     void hideProgressAlsoHidesMessage();
+    void progressOkEnabledBeforeFirstReport();
     void progressOkFollowsValue_data();
     void progressOkFollowsValue();
     void progressOutOfRangeChangesNothing_data();
@@ -116,6 +117,14 @@ void DialogsTest::hideProgressAlsoHidesMessage()
     QVERIFY(dialog->isVisible());
     emit hub->dbController.importFinished();
     QVERIFY(!dialog->isVisible());
+}
+
+void DialogsTest::progressOkEnabledBeforeFirstReport()
+{
+    ProgressDialog progress(hub.get());
+    QVERIFY(buttonNamed(&progress, "Ok")->isEnabled());
+    emit hub->dbController.updateProgress(0);
+    QVERIFY(!buttonNamed(&progress, "Ok")->isEnabled());
 }
 
 void DialogsTest::progressOkFollowsValue_data()

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "UiTestHelpers.h"
 
+#include "Log.h"
 #include "ProductDialog.h"
 #include "ProductDialogBox.h"
 #include "Produto.h"
@@ -141,27 +142,37 @@ void ProductDialogTest::typingACodeEnablesDelete()
 void ProductDialogTest::retailDigitRule_data()
 {
     QTest::addColumn<QString>("varejo");
+    QTest::addColumn<int>("digits");
     QTest::addColumn<bool>("saved");
 
-    QTest::addRow("8 digits with separators") << "123.456,78" << true;
-    QTest::addRow("9 digits with separators") << "1.234.567,89" << false;
-    QTest::addRow("8 plain digits") << "12345678" << true;
-    QTest::addRow("9 plain digits") << "123456789" << false;
-    QTest::addRow("signs not counted") << "-+1234567,8" << true;
+    QTest::addRow("8 digits with separators") << "123.456,78" << 8 << true;
+    QTest::addRow("9 digits with separators") << "1.234.567,89" << 9 << false;
+    QTest::addRow("8 plain digits") << "12345678" << 8 << true;
+    QTest::addRow("9 plain digits") << "123456789" << 9 << false;
+    QTest::addRow("signs not counted") << "-+1234567,8" << 8 << true;
     QTest::addRow("9 Arabic-Indic digits")
-        << QString::fromUtf8("\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669") << false;
+        << QString::fromUtf8("\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669") << 9
+        << false;
     QTest::addRow("8 ASCII and 1 Devanagari digit")
-        << QString::fromUtf8("1234567,8\u0967") << false;
+        << QString::fromUtf8("1234567,8\u0967") << 9 << false;
 }
 
 void ProductDialogTest::retailDigitRule()
 {
     QFETCH(QString, varejo);
+    QFETCH(int, digits);
     QFETCH(bool, saved);
     QSignalSpy messages(hub.get(), &ViewController::openDialog);
     QSignalSpy finished(dialog.get(), &ProductDialog::finished);
     fill(0, "789", "Arroz", varejo);
+    QSignalSpy logged(Log::instance(), &Log::newLog);
     clickOk();
+
+    // The count alone goes to the log at info level, before the check.
+    QVERIFY(!logged.isEmpty());
+    const QString countLine = logged.at(0).at(0).toString();
+    QVERIFY2(countLine.contains("INFO") && countLine.endsWith(QString(" :: %1'").arg(digits)),
+             qPrintable(countLine));
 
     QCOMPARE(products().size(), saved ? 1 : 0);
     QCOMPARE(finished.count(), saved ? 1 : 0);
@@ -326,7 +337,7 @@ void ProductDialogTest::hubClearEmptiesForm()
     fill(5, "789", "Arroz", "5,00", "1");
     hub->addProduct();
     for (const QString& caption :
-         {"Código", "Descrição", "Preço varejo", "Preço atacado", "Peso", "NCM"})
+         QStringList{"Código", "Descrição", "Preço varejo", "Preço atacado", "Peso", "NCM"})
         QCOMPARE(field(caption), QString());
     QCOMPARE(field("Origem"), QString("0"));
     QVERIFY(!uitest::button(dialog.get(), "Ok")->isEnabled());

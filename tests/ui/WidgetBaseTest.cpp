@@ -30,6 +30,21 @@ QColor centre(QWidget& widget)
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// Rows (or columns) of the border from one side towards the centre, along the middle.
+int borderWidth(const QImage& image, bool top)
+{
+    const int x = image.width() / 2;
+    const QColor inside = image.pixelColor(x, image.height() / 2);
+    int width = 0;
+    for (int i = 0; i < image.height() / 2; ++i) {
+        const int y = top ? i : image.height() - 1 - i;
+        if (image.pixelColor(x, y) == inside)
+            break;
+        ++width;
+    }
+    return width;
+}
+
 } // namespace
 
 class WidgetBaseTest : public QObject
@@ -40,6 +55,8 @@ private slots:
     void panelPaintsItsRule();
     void buttonBackground_data();
     void buttonBackground();
+    void buttonEdges_data();
+    void buttonEdges();
     void buttonsKeepTheirSize();
 };
 
@@ -103,6 +120,50 @@ void WidgetBaseTest::buttonBackground()
     if (state == "unchecked")
         button.setChecked(false);
     QCOMPARE(centre(button), QColor(shown));
+}
+
+void WidgetBaseTest::buttonEdges_data()
+{
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("sunk");
+    QTest::addRow("ordinary") << "#F2F5A9"
+                              << "plain" << false;
+    QTest::addRow("pressed") << "#F2F5A9"
+                             << "down" << true;
+    QTest::addRow("checked menu") << "#BCA9F5"
+                                  << "checked" << true;
+    QTest::addRow("unchecked again") << "#BCA9F5"
+                                     << "unchecked" << false;
+    QTest::addRow("disabled") << "#FA5858"
+                              << "disabled" << false;
+}
+
+void WidgetBaseTest::buttonEdges()
+{
+    // Raised: light 2 px top edge, dark 3 px bottom edge; sunk swaps both.
+    QFETCH(QString, color);
+    QFETCH(QString, state);
+    QFETCH(bool, sunk);
+    Button button("Produtos", color);
+    button.setMinimumSize(70, 70);
+    button.resize(70, 70);
+    button.setCheckable(true);
+    if (state == "disabled")
+        button.setEnabled(false);
+    if (state == "down")
+        button.setDown(true);
+    if (state == "checked" || state == "unchecked")
+        button.setChecked(true);
+    if (state == "unchecked")
+        button.setChecked(false);
+    const QImage image = button.grab().toImage();
+    const int x = image.width() / 2;
+    const int topLightness = image.pixelColor(x, 0).lightness();
+    const int bottomLightness = image.pixelColor(x, image.height() - 1).lightness();
+    QCOMPARE(borderWidth(image, true), sunk ? 3 : 2);
+    QCOMPARE(borderWidth(image, false), sunk ? 2 : 3);
+    QCOMPARE(topLightness > bottomLightness, !sunk);
 }
 
 void WidgetBaseTest::buttonsKeepTheirSize()
