@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent>
@@ -39,6 +40,19 @@ QString sistema(const char* key)
 int toInt(const QString& text)
 {
     return text.toInt(nullptr, 10);
+}
+
+// The interval setting in minutes, 0 if not a number. Digits too many for any integer
+// still mean a very long interval, not the shortest one.
+qint64 minutesOf(const QString& text)
+{
+    bool isNumber = false;
+    const qint64 n = text.toLongLong(&isNumber, 10);
+    if (isNumber) {
+        return n;
+    }
+    static const QRegularExpression manyDigits(QStringLiteral("\\A\\s*\\+?[0-9]+\\s*\\z"));
+    return manyDigits.match(text).hasMatch() ? std::numeric_limits<qint64>::max() : 0;
 }
 
 } // namespace
@@ -111,12 +125,13 @@ ProdutoSortFilterProxyModel* DbController::getProxyModel()
 
 int DbController::autoImportIntervalMs(const QString& minutes)
 {
-    const qint64 n = toInt(minutes);
+    const qint64 n = minutesOf(minutes);
     if (n <= 0) {
         return kMinuteMs;
     }
     // The timer counts in a signed 32-bit number of milliseconds.
-    return int(qMin<qint64>(n * kMinuteMs, std::numeric_limits<int>::max()));
+    const int longest = std::numeric_limits<int>::max();
+    return n > longest / kMinuteMs ? longest : int(n * kMinuteMs);
 }
 
 int DbController::autoImportInterval() const

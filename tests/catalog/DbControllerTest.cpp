@@ -116,6 +116,10 @@ void DbControllerTest::intervalFromSetting_data()
     QTest::addRow("1") << "1" << 60000;
     QTest::addRow("3600") << "3600" << 3600 * 60000;
     QTest::addRow("too large is clamped") << "40000" << std::numeric_limits<int>::max();
+    QTest::addRow("beyond 32 bits is clamped") << "99999999999" << std::numeric_limits<int>::max();
+    QTest::addRow("beyond 64 bits is clamped")
+        << "99999999999999999999999" << std::numeric_limits<int>::max();
+    QTest::addRow("large negative") << "-99999999999" << 60000;
 }
 
 void DbControllerTest::intervalFromSetting()
