@@ -11,6 +11,7 @@
 #include "FakeTerminal.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,6 +98,37 @@ void collectAnswers(FakeTerminal& fake, size_t& consumed, const std::vector<qint
     }
 }
 
+// Intervals between the polling ticks that took barcodes, from the log's time stamps: the
+// first barcode line after a pause of more than 300 ms starts a tick.
+std::vector<double> tickIntervals(const QString& programDir)
+{
+    QStringList files = QDir(programDir + "/log").entryList({"log.txt*"}, QDir::Files);
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return a.section('.', 2).toInt() > b.section('.', 2).toInt(); // oldest first
+    });
+    std::vector<qint64> starts;
+    qint64 last = -1;
+    for (const QString& name : files) {
+        QFile file(programDir + "/log/" + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            if (!line.contains("Leitura de codigo de barras"))
+                continue;
+            const QDateTime at = QDateTime::fromString(line.mid(6, 23), Qt::ISODateWithMs);
+            const qint64 ms = at.toMSecsSinceEpoch();
+            if (last < 0 || ms - last > 300)
+                starts.push_back(ms);
+            last = ms;
+        }
+    }
+    std::vector<double> intervals;
+    for (size_t i = 1; i < starts.size(); ++i)
+        intervals.push_back(double(starts[i] - starts[i - 1]));
+    return intervals;
+}
+
 int argument(const QStringList& args, const QString& name, int fallback)
 {
     const int at = args.indexOf(name);
@@ -177,6 +209,7 @@ int main(int argc, char** argv)
     std::vector<std::vector<qint64>> scannedAt{size_t(terminals)};
     std::vector<size_t> consumed(size_t(terminals), 0);
     std::vector<double> latencies;
+    std::vector<double> lateness; // of our own scans against their schedule
     const qint64 end = qint64(seconds) * 1000;
     int scans = 0;
     while (clock.elapsed() < end + 3000) {
@@ -188,6 +221,7 @@ int main(int argc, char** argv)
             if (due < end && now >= due) {
                 const int product = int(times.size()) % productCount;
                 times.push_back(clock.elapsed());
+                lateness.push_back(double(times.back() - due));
                 fake.scan(std::to_string(firstCode + product));
                 ++scans;
             }
@@ -207,6 +241,12 @@ int main(int argc, char** argv)
                 latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()));
     std::printf("program CPU: %.2f s in %.1f s (%.1f %% of one core)\n", cpu, measured,
                 100.0 * cpu / measured);
+
+    std::printf("scan lateness ms (this program): p99 %.0f, max %.0f\n", percentile(lateness, 0.99),
+                percentile(lateness, 1.0));
+    const std::vector<double> ticks = tickIntervals(programDir.path());
+    std::printf("tick intervals ms (from the log): %zu, min %.0f, max %.0f\n", ticks.size(),
+                percentile(ticks, 0.0), percentile(ticks, 1.0));
 
     fakes.clear();
     server.terminate();

@@ -71,6 +71,7 @@ private slots:
     void tickTakesAtMost32EventsOfEachKind_data();
     void tickTakesAtMost32EventsOfEachKind();
     void tickDrainsDisconnectsThenConnectsThenBarcodes();
+    void tickTakesEveryCodeBeforeAnswering();
     void unlistedTerminalIsConnectedStoredThenAnswered();
     void unreadableMacGivesPlaceholderAndLaterASecondRecord();
     void sameMacWithNewIpUpdatesTheRecord();
@@ -287,6 +288,26 @@ void ZuvControllerTest::tickDrainsDisconnectsThenConnectsThenBarcodes()
     // The connect task leaves the tick at once; the barcode connects on the spot.
     QTRY_COMPARE(script->callsNamed("GetZuvVersion").size(), size_t(2));
     QTRY_COMPARE(controller->terminalList().size(), 1);
+}
+
+void ZuvControllerTest::tickTakesEveryCodeBeforeAnswering()
+{
+    // The library keeps one code per terminal: a code taken late could be replaced by that
+    // terminal's next scan while the earlier answers were being built.
+    for (int i = 1; i <= 3; ++i) {
+        const std::string mac = "AA:00:00:00:0A:0" + std::to_string(i);
+        QVERIFY(connectTerminal("10.0.10." + std::to_string(i), 4000, mac));
+    }
+    script->reset();
+    for (int i = 1; i <= 3; ++i) {
+        script->setSlot("10.0.10." + std::to_string(i), 4000, slotWith("", "Z|1"));
+        script->queueBarcode("10.0.10." + std::to_string(i), 4000, "789");
+    }
+    tick();
+    const QStringList names = toList(script->callNames());
+    QCOMPARE(names.count("bSendPriceNew"), 3);
+    QCOMPARE(names.count("bReceiveBarcode"), 4);
+    QVERIFY(names.lastIndexOf("bReceiveBarcode") < names.indexOf("bSendPriceNew"));
 }
 
 void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
