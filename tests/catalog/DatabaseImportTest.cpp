@@ -109,6 +109,7 @@ private slots:
     void importsEveryFormat_data();
     void importsEveryFormat();
     void listsTwentyErrorLines();
+    void emptyFileIsInvalidFormat_data();
     void emptyFileIsInvalidFormat();
     void uniqueFailureRollsBackOpenBatchOnly_data();
     void uniqueFailureRollsBackOpenBatchOnly();
@@ -325,10 +326,23 @@ void DatabaseImportTest::listsTwentyErrorLines()
     QCOMPARE(rowCount("produto"), 0);
 }
 
+void DatabaseImportTest::emptyFileIsInvalidFormat_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addRow("empty file") << true;
+    // The copy fails and the working copy is opened empty.
+    QTest::addRow("file that cannot be copied") << false;
+}
+
 void DatabaseImportTest::emptyFileIsInvalidFormat()
 {
-    writeFile("vazio.csv", QByteArray());
+    QFETCH(bool, exists);
+    if (exists) {
+        writeFile("vazio.csv", QByteArray());
+    }
     runImport("vazio.csv");
+    QCOMPARE(QFile::exists("vazio.csv"), exists);
+    QVERIFY(!QFile::exists("temp"));
     QCOMPARE(finished->count(), 0);
     QCOMPARE(errors->count(), 1);
     QCOMPARE(errors->first().at(0).toString(), QStringLiteral("Formato inválido"));

@@ -72,6 +72,7 @@ private slots:
     void importErrorEndsTheImport();
     void finishedImportIsRelayedBeforeReload();
     void automaticImportAtStartDeletesFile();
+    void requestImportDuringAutomaticImportStartsNothing();
     void automaticImportKeepsFileWhenDeletionOff();
     void automaticImportWithoutFile();
     void requestedImportsNeverDeleteAutomaticFile();
@@ -236,6 +237,25 @@ void DbControllerTest::automaticImportAtStartDeletesFile()
     QCOMPARE(started.count(), 2);
     waitForIdle(controller);
     QCOMPARE(controller.getProxyModel()->rowCount(), 7);
+    QVERIFY(!QFile::exists("auto.csv"));
+}
+
+void DbControllerTest::requestImportDuringAutomaticImportStartsNothing()
+{
+    writeFile("auto.csv", csvLines(2));
+    writeFile("a.csv", csvLines(5));
+    setSistema("importacao_automatica", "1");
+    DbController controller;
+    QVERIFY(controller.isAutomaticImportRunning());
+    LogCapture log;
+    QSignalSpy started(&controller, &DbController::importStarted);
+    controller.importProducts(urlOf("a.csv"));
+    controller.importIbptax(urlOf("a.csv"));
+    QCOMPARE(log.count("INFO", QStringLiteral("Existe outra importação em andamento")), 2);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(controller.isAutomaticImportRunning());
+    waitForIdle(controller);
+    QCOMPARE(rowCount("produto"), 2);
     QVERIFY(!QFile::exists("auto.csv"));
 }
 
