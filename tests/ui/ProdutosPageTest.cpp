@@ -25,6 +25,8 @@ private slots:
 
     void tableSettings();
     void delDeletesTheOneSelectedRow();
+    void delWorksWhereverTheFocusIs_data();
+    void delWorksWhereverTheFocusIs();
     void buttonShowsFromTwoRows();
     void nothingSelectedDeletesNothing_data();
     void nothingSelectedDeletesNothing();
@@ -116,6 +118,44 @@ void ProdutosPageTest::delDeletesTheOneSelectedRow()
     QVERIFY(waitForDelete(finished));
     QCOMPARE(shownCodes().size(), 6);
     QVERIFY(!shownCodes().contains("102"));
+}
+
+void ProdutosPageTest::delWorksWhereverTheFocusIs_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("deletes");
+    QTest::addRow("table") << "table" << true;
+    QTest::addRow("Novo produto") << "button" << true;
+    QTest::addRow("column list") << "combo" << true;
+    QTest::addRow("filter text takes the key") << "field" << false;
+}
+
+void ProdutosPageTest::delWorksWhereverTheFocusIs()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, deletes);
+    select({0});
+    QWidget* target = table;
+    if (focus == "button")
+        target = uitest::button(page.get(), "Novo produto");
+    else if (focus == "combo")
+        target = page->findChild<QComboBox*>();
+    else if (focus == "field")
+        target = page->findChild<QLineEdit*>();
+    QVERIFY(target);
+    target->setFocus();
+    QVERIFY(target->hasFocus());
+    QSignalSpy started(&hub->dbController, &DbController::deleteStarted);
+    QSignalSpy finished(&hub->dbController, &DbController::deleteFinished);
+    QTest::keyClick(target, Qt::Key_Delete);
+    if (deletes) {
+        QVERIFY(waitForDelete(finished));
+        QCOMPARE(shownCodes().size(), 6);
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(shownCodes().size(), 7);
+    }
 }
 
 void ProdutosPageTest::buttonShowsFromTwoRows()

@@ -57,6 +57,10 @@ void checkTray(MainWindow& window, QSystemTrayIcon* tray)
     QTest::qWait(200);
     report(QString("AFTER_CLOSE visible=%1").arg(window.isVisible()));
 
+    // Only a double click restores; a single click leaves the window hidden.
+    emit tray->activated(QSystemTrayIcon::Trigger);
+    QTest::qWait(200);
+    report(QString("AFTER_CLICK visible=%1").arg(window.isVisible()));
     emit tray->activated(QSystemTrayIcon::DoubleClick);
     QTest::qWait(200);
     report(QString("AFTER_DOUBLE_CLICK visible=%1").arg(window.isVisible()));
@@ -67,6 +71,14 @@ void checkTray(MainWindow& window, QSystemTrayIcon* tray)
     action(tray, "Restaurar")->trigger();
     QTest::qWait(200);
     report(QString("AFTER_RESTAURAR visible=%1").arg(window.isVisible()));
+    action(tray, "Maximizar")->trigger();
+    QTest::qWait(200);
+    report(QString("AFTER_MAXIMIZAR visible=%1 maximized=%2")
+               .arg(window.isVisible())
+               .arg(window.isMaximized()));
+    action(tray, "Restaurar")->trigger();
+    QTest::qWait(200);
+    report(QString("AFTER_RESTAURAR_AGAIN maximized=%1").arg(window.isMaximized()));
 }
 
 } // namespace

@@ -148,9 +148,12 @@ void TrayTest::closeHidesAndFecharQuits()
     const int closed = lines.indexOf("AFTER_CLOSE visible=0");
     QVERIFY2(closed > 0, qPrintable(lines.join(" / ")));
     QCOMPARE(lines.at(closed - 1), QString("BALLOON Sistema executando em background."));
+    QVERIFY(lines.contains("AFTER_CLICK visible=0"));
     QVERIFY(lines.contains("AFTER_DOUBLE_CLICK visible=1"));
     QVERIFY(lines.contains("AFTER_MINIMIZAR visible=0"));
     QVERIFY(lines.contains("AFTER_RESTAURAR visible=1"));
+    QVERIFY(lines.contains("AFTER_MAXIMIZAR visible=1 maximized=1"));
+    QVERIFY(lines.contains("AFTER_RESTAURAR_AGAIN maximized=0"));
     QVERIFY(!lines.contains("LOOP_DID_NOT_END"));
     QVERIFY(lines.contains("CONTROLLER_QUIT")); // "Fechar" stops the terminal link first
     QCOMPARE(lines.last(), QString("EXIT 0"));
