@@ -43,6 +43,8 @@ private slots:
     void terminalListChangeShowsTerminalPageKeepingMenu();
     void cannotShrinkBelowMinimum();
     void openDialogShowsMessageOnceAndOkHidesIt();
+    void overlayCoversTheContent_data();
+    void overlayCoversTheContent();
     void messageReplacesProductForm();
     void productFormAndProgressOverlays();
     void editProductOpensFilledForm();
@@ -197,6 +199,34 @@ void MainWindowTest::openDialogShowsMessageOnceAndOkHidesIt()
     for (QLabel* label : message->findChildren<QLabel*>())
         texts << label->text();
     QCOMPARE(texts, QStringList{"Segunda"});
+}
+
+void MainWindowTest::overlayCoversTheContent_data()
+{
+    QTest::addColumn<QString>("overlayPage");
+    QTest::addRow("message") << "message";
+    QTest::addRow("product form") << "product";
+    QTest::addRow("progress") << "progress";
+}
+
+void MainWindowTest::overlayCoversTheContent()
+{
+    // The overlay lies on top and takes the mouse: the menu under it is out of reach.
+    QFETCH(QString, overlayPage);
+    Button* log = uitest::button(window.get(), "Log");
+    const QPoint onLog = log->mapTo(window.get(), QPoint(5, 5));
+    QCOMPARE(window->childAt(onLog), log);
+    if (overlayPage == "message")
+        emit hub->openDialog("Mensagem", false);
+    else if (overlayPage == "product")
+        hub->addProduct();
+    else
+        emit hub->dbController.importStarted();
+    QWidget* hit = window->childAt(onLog);
+    QVERIFY(hit);
+    QVERIFY2(hit == overlay() || overlay()->isAncestorOf(hit), hit->metaObject()->className());
+    overlay()->hide();
+    QCOMPARE(window->childAt(onLog), log);
 }
 
 void MainWindowTest::messageReplacesProductForm()
