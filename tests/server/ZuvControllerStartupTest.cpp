@@ -97,6 +97,8 @@ private slots:
         }
         QProcess process;
         startProgram(process, "libzuvLorvo.so");
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
                  process.readAll().constData());
         const QStringList startup = logMessages(programDir);
@@ -112,6 +114,8 @@ private slots:
         terminal.close();
 
         stopProgram(process);
+        if (QTest::currentTestFailed())
+            return;
         const QStringList all = logMessages(programDir);
         const int finishing = all.indexOf("Finalizando servidor ZUV...");
         const int entering = all.indexOf("Entrando bTerminate...");
@@ -125,6 +129,8 @@ private slots:
     {
         QProcess process;
         startProgram(process, "noinit/libzuvLorvo.so");
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(waitForLog(programDir, "Erro na inicializacao do servidor de ZUV", 15000),
                  process.readAll().constData());
         // Well past two polling ticks: the library is never asked for events.
