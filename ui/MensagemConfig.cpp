@@ -3,11 +3,11 @@
 #include "Button.h"
 #include "CheckBoxRow.h"
 #include "Config.h"
+#include "HelpPanel.h"
 #include "TextEditRow.h"
 #include "ViewController.h"
 
 #include <QHBoxLayout>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 const QString MensagemConfig::helpText = QString::fromUtf8(
@@ -41,19 +41,9 @@ MensagemConfig::MensagemConfig(ViewController* viewController, QWidget* parent)
     rows->addWidget(salvar);
     rows->addStretch();
 
-    auto* info = new QWidget;
-    info->setObjectName("infoWidget");
-    info->setStyleSheet("QWidget#infoWidget{background-color: #8E9EFD;border-radius: 10px;}");
-    info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* help = new QTextEdit;
-    help->setReadOnly(true);
-    help->setText(helpText);
-    auto* infoLayout = new QVBoxLayout(info);
-    infoLayout->addWidget(help);
-
     auto* layout = new QHBoxLayout;
     layout->addLayout(rows, 0);
-    layout->addWidget(info, 0);
+    layout->addWidget(new HelpPanel(helpText), 0);
     setLayout(layout);
 
     connect(salvar, &Button::clicked, this, &MensagemConfig::save);
