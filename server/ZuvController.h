@@ -39,7 +39,7 @@ public:
     bool pushConfiguration(QString ip, uint port, QStringList configs);
     bool pushConfigurationToAll(QStringList configs);
 
-    // A copy of the known terminals, in list order, taken under the list mutex.
+    // A copy of the known terminals, in list order; safe from any thread.
     QList<Terminal*> terminalList();
 
     // The wait between reading a new terminal's MAC and its version (3000 ms).
@@ -88,6 +88,7 @@ private:
 
     const TerminalLinkApi api;
     std::atomic<int> connectWait{3000};
+    // Set while handleDisconnect emits with mutex held: connect steps must wait.
     bool emittingUnderLock = false;
     // Records created by a connect that are not yet appended to terminais, so that a
     // second connect of the same terminal finds them instead of making another one.
