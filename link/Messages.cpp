@@ -64,10 +64,9 @@ bool takeAnswer(ConfigQuery kind, TerminalSlot& slot, char* answer, char* const*
     return true;
 }
 
-bool query(ConfigQuery kind, const char* ip, int port, char* answer, char* const* outputs)
+// Sends the query and waits up to ten checks for the answer, which it takes.
+bool askAndWait(ConfigQuery kind, const char* ip, int port, char* answer, char* const* outputs)
 {
-    if (empty(ip))
-        return false;
     int index;
     {
         LockedSlot slot = lockSlot(ip, port);
@@ -85,14 +84,21 @@ bool query(ConfigQuery kind, const char* ip, int port, char* answer, char* const
         {
             TerminalSlot& slot = server.slots[index];
             std::lock_guard<std::mutex> lock(slot.lock);
-            if (std::strstr(slot.answer, "#config")) {
-                if (takeAnswer(kind, slot, answer, outputs))
-                    return true;
-                break;
-            }
+            if (std::strstr(slot.answer, "#config"))
+                return takeAnswer(kind, slot, answer, outputs);
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
+    return false;
+}
+
+bool query(ConfigQuery kind, const char* ip, int port, char* answer, char* const* outputs)
+{
+    if (empty(ip))
+        return false;
+    if (askAndWait(kind, ip, port, answer, outputs))
+        return true;
+    // Every failure, a failed send included, drops what a later query would otherwise take.
     if (kind != ConfigQuery::Newer)
         clearAnswer(ip, port);
     return false;

@@ -75,7 +75,14 @@ TEST(LinkLifecycle, everythingInOrder)
     ASSERT_TRUE(quiet.connect());
     ASSERT_TRUE(quiet.waitReceived("#ok", 3s));
     ASSERT_TRUE(eventually([&] { return versionOf(quiet.localPort()) == "zuv5000|1.0.0"; }));
+    watch.drain();
     quiet.scan("789");
+    // Its barcode is still announced to the host window.
+    zuvlink::PostedMessage posted;
+    ASSERT_TRUE(watch.next(&posted, 3s));
+    EXPECT_NE(posted.wParam, 0u);
+    EXPECT_EQ(std::string(posted.attached, posted.attachedSize),
+              std::string(1, char(9 + 30)) + "127.0.0.1" + char(3 + 30) + "789");
     ASSERT_TRUE(eventually([&] { return bReceiveBarcode(&a, out) == 1; }));
     EXPECT_STREQ(out, "789");
     EXPECT_EQ(a.port, quiet.localPort());
@@ -139,6 +146,9 @@ TEST(LinkLifecycle, everythingInOrder)
     eventually([] { return false; }, 200ms);
     EXPECT_EQ(bDisconnect(&a), 0);
     EXPECT_EQ(versionOf(kept.localPort()), "zuv4700|9");
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(GetMacAddress("127.0.0.1", kept.localPort(), out), 1);
+    EXPECT_EQ(out[255], '\0');
     TerminalAddress keptAddress = addressOf("127.0.0.1", kept.localPort());
     EXPECT_EQ(bSendProdNotFound(&keptAddress), 0);
 

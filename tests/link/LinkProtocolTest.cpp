@@ -222,6 +222,53 @@ TEST_F(LinkProtocolTest, barcodeBeforeTheHostTookTheConnectRemovesTheConnect)
     EXPECT_EQ(events.connects(t.localPort()), 0);
 }
 
+TEST_F(LinkProtocolTest, connectsComeOutLowestSlotFirst)
+{
+    std::vector<FakeTerminal*> t;
+    for (int i = 0; i < 6; ++i)
+        t.push_back(&connected());
+    // Free slot 5, fill it, then free slot 2 and fill it, all before the host polls.
+    t[5]->close();
+    ASSERT_TRUE(events.waitDisconnect(t[5]->localPort()));
+    watch->drain();
+    auto newcomer = [&] {
+        terminals.push_back(std::make_unique<FakeTerminal>());
+        FakeTerminal& n = *terminals.back();
+        EXPECT_TRUE(n.connect());
+        EXPECT_TRUE(n.waitReceived("#ok", 3s));
+        EXPECT_TRUE(waitPosts(1, false)); // its connect is queued
+        return n.localPort();
+    };
+    const uint16_t inSlot5 = newcomer();
+    t[2]->close();
+    ASSERT_TRUE(waitPosts(1, false)); // the close of slot 2
+    const uint16_t inSlot2 = newcomer();
+    TerminalAddress a{};
+    ASSERT_EQ(bConnect(&a), 1);
+    EXPECT_EQ(a.port, inSlot2);
+    ASSERT_EQ(bConnect(&a), 1);
+    EXPECT_EQ(a.port, inSlot5);
+    EXPECT_EQ(bConnect(&a), 0);
+}
+
+TEST_F(LinkProtocolTest, reusedSlotShowsThePreviousVersionUntilTheNewAnswer)
+{
+    FakeTerminal& before = connected("zuv5000|before");
+    const std::string previous = lastVersion;
+    before.close();
+    ASSERT_TRUE(events.waitDisconnect(before.localPort()));
+
+    terminals.push_back(std::make_unique<FakeTerminal>());
+    FakeTerminal& silent = *terminals.back();
+    silent.setVersion(""); // greeted, but gives no version answer
+    ASSERT_TRUE(silent.connect());
+    ASSERT_TRUE(silent.waitReceived("#ok", 3s));
+    ASSERT_TRUE(events.waitConnect(silent.localPort()));
+    EXPECT_EQ(versionOf(silent), previous);
+    ASSERT_TRUE(silent.sendRaw("zuv5000|after"));
+    EXPECT_TRUE(eventually([&] { return versionOf(silent) == "zuv5000|after"; }));
+}
+
 TEST_F(LinkProtocolTest, closedConnectionsAreReportedInOrder)
 {
     FakeTerminal& a = connected();

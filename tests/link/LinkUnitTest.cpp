@@ -356,6 +356,55 @@ TEST(Messages, passwordIsMaskedInEchoes)
     EXPECT_EQ(maskPassword("#config<1"), "#config<1");
 }
 
+struct FailedQueryCase
+{
+    const char* name;
+    ConfigQuery kind;
+    bool clearsLeftover;
+};
+
+class FailedQuery : public testing::TestWithParam<FailedQueryCase>
+{
+protected:
+    void SetUp() override { resetSlots(); }
+    void TearDown() override { resetSlots(); }
+};
+
+TEST_P(FailedQuery, aQueryThatCannotBeSentFails)
+{
+    const FailedQueryCase& c = GetParam();
+    TerminalSlot& slot = server.slots[2];
+    {
+        // A connection closed by bTerminate: still found, but nothing can be sent to it.
+        std::lock_guard<std::mutex> lock(slot.lock);
+        std::strcpy(slot.ip, "10.0.0.9");
+        slot.port = 4100;
+        slot.socket = kNoSocket;
+        std::strcpy(slot.answer, "#config2late");
+    }
+    char b[13][80];
+    std::memset(b, 'x', sizeof b);
+    char* outputs[13];
+    for (int i = 0; i < 13; ++i)
+        outputs[i] = b[i];
+    const bool ok = c.kind == ConfigQuery::Older
+                        ? queryConfigurationParsed("10.0.0.9", 4100, outputs)
+                        : queryConfiguration(c.kind, "10.0.0.9", 4100, b[0]);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(b[0][0], 'x');
+    std::lock_guard<std::mutex> lock(slot.lock);
+    EXPECT_EQ(std::string(slot.answer), c.clearsLeftover ? "" : "#config2late");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedQuery,
+                         testing::Values(FailedQueryCase{"byVersion", ConfigQuery::ByVersion, true},
+                                         FailedQueryCase{"older", ConfigQuery::Older, true},
+                                         FailedQueryCase{"newerKeepsIt", ConfigQuery::Newer,
+                                                         false}),
+                         [](const testing::TestParamInfo<FailedQueryCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // --- discovery --------------------------------------------------------------------------------
 
 TEST(Discovery, answerBytes)
