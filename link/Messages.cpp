@@ -274,18 +274,28 @@ std::string maskPassword(const std::string& text)
     if (at == std::string::npos)
         return text;
     std::string masked = text;
-    for (int field = 0; field < 19 && at < masked.size(); ++field) {
+    auto hide = [&masked](size_t from, size_t to) {
+        masked.replace(from, to - from, to - from, '*');
+    };
+    // The password is the 19th field, and the last one; a terminal's answer may carry
+    // fewer fields or more, so both are hidden.
+    size_t lastStart = at, lastEnd = at;
+    for (int field = 0; at < masked.size(); ++field) {
         const unsigned char length = static_cast<unsigned char>(masked[at]);
         if (length < 0x30) {
             // Not a field any more: nothing after this point is shown.
-            masked.replace(at, std::string::npos, masked.size() - at, '*');
-            break;
+            hide(at, masked.size());
+            return masked;
         }
         const size_t end = std::min(masked.size(), at + 1 + (length - 0x30));
         if (field == 18)
-            masked.replace(at + 1, end - at - 1, end - at - 1, '*');
+            hide(at + 1, end);
+        lastStart = at + 1;
+        lastEnd = end;
         at = end;
     }
+    if (lastEnd > lastStart)
+        hide(lastStart, lastEnd);
     return masked;
 }
 

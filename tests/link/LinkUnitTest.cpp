@@ -351,6 +351,14 @@ TEST(Messages, passwordIsMaskedInEchoes)
         answer += encodeField("v");
     answer += encodeField("abc");
     EXPECT_EQ(maskPassword(answer), answer.substr(0, answer.size() - 3) + "***");
+    // An answer of fewer fields still ends in its password; one of more still has it 19th.
+    std::string shorter = "#config2";
+    for (int i = 0; i < 17; ++i)
+        shorter += encodeField("v");
+    shorter += encodeField("abc");
+    EXPECT_EQ(maskPassword(shorter), shorter.substr(0, shorter.size() - 3) + "***");
+    const std::string longer = answer + encodeField("extra");
+    EXPECT_EQ(maskPassword(longer).find("abc"), std::string::npos);
     // A broken answer shows nothing past the break; the older form carries no password.
     EXPECT_EQ(maskPassword("#config21a\x01secret"), "#config21a*******");
     EXPECT_EQ(maskPassword("#config<1"), "#config<1");
