@@ -5,9 +5,12 @@
 #include "Log.h"
 #include "TestMain.h"
 
+#include <QFile>
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
+#include <QUrl>
 #include <QVariant>
 
 namespace catalogtest {
@@ -134,6 +137,27 @@ int rowCount(const QString& table)
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(quoted)) || !query.next())
         return -1;
     return query.value(0).toInt();
+}
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+QString urlOf(const QString& name)
+{
+    return QUrl::fromLocalFile(name).toString();
 }
 
 } // namespace catalogtest

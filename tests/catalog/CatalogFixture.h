@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -41,5 +42,11 @@ int addRow(const QString& codigo, const QString& descricao, qint64 varejo, qint6
            qint64 pesoqtd = 0, int ncm = 0, int origem = 0);
 void addIbptax(int codigo, double aliqnac, double aliqimp);
 int rowCount(const QString& table);
+
+// Files the import and export tests read and write; writeFile fails the running test when the
+// file cannot be opened, readFile gives nothing for a missing file.
+void writeFile(const QString& name, const QByteArray& bytes);
+QByteArray readFile(const QString& name);
+QString urlOf(const QString& name);
 
 } // namespace catalogtest

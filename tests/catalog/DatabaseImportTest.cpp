@@ -10,7 +10,6 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThreadPool>
-#include <QUrl>
 #include <QVariant>
 #include <QtConcurrent>
 
@@ -19,27 +18,6 @@
 using namespace catalogtest;
 
 namespace {
-
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
-QString urlOf(const QString& name)
-{
-    return QUrl::fromLocalFile(name).toString();
-}
 
 QByteArray csvLines(int count, int firstCode = 1)
 {

@@ -21,14 +21,8 @@ using namespace catalogtest;
 
 namespace {
 
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QString urlOf(const QString& name)
+// An absolute file URL of a file in the current folder.
+QString absoluteUrlOf(const QString& name)
 {
     return QUrl::fromLocalFile(QDir::current().absoluteFilePath(name)).toString();
 }
@@ -159,15 +153,15 @@ void DbControllerTest::oneImportAtATime()
     QSignalSpy started(&controller, &DbController::importStarted);
     QSignalSpy finished(&controller, &DbController::importFinished);
 
-    controller.importProducts(urlOf("a.csv"));
-    controller.importProducts(urlOf("a.csv"));
-    controller.importIbptax(urlOf("a.csv"));
+    controller.importProducts(absoluteUrlOf("a.csv"));
+    controller.importProducts(absoluteUrlOf("a.csv"));
+    controller.importIbptax(absoluteUrlOf("a.csv"));
     QCOMPARE(log.count("INFO", QStringLiteral("Existe outra importação em andamento")), 2);
     QCOMPARE(started.count(), 1);
     QVERIFY(finished.wait(10000));
     waitForIdle(controller);
 
-    controller.importProducts(urlOf("a.csv"));
+    controller.importProducts(absoluteUrlOf("a.csv"));
     QCOMPARE(started.count(), 2);
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.count(), 2);
@@ -178,7 +172,7 @@ void DbControllerTest::importErrorEndsTheImport()
     writeFile("vazio.csv", QByteArray());
     DbController controller(nullptr, false);
     QSignalSpy errors(&controller, &DbController::importError);
-    controller.importProducts(urlOf("vazio.csv"));
+    controller.importProducts(absoluteUrlOf("vazio.csv"));
     QVERIFY(controller.isImportRunning());
     QVERIFY(errors.wait(10000));
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Formato inválido"));
@@ -195,7 +189,7 @@ void DbControllerTest::finishedImportIsRelayedBeforeReload()
             [&] { rowsSeen << proxy->rowCount() << int(controller.isImportRunning()); });
     QSignalSpy progress(&controller, &DbController::updateProgress);
     QSignalSpy finished(&controller, &DbController::importFinished);
-    controller.importProducts(urlOf("a.csv"));
+    controller.importProducts(absoluteUrlOf("a.csv"));
     QVERIFY(finished.wait(10000));
     // Relayed first, then the model is reloaded, then the import counts as ended.
     QCOMPARE(rowsSeen, (QList<int>{0, 1}));
@@ -249,8 +243,8 @@ void DbControllerTest::requestImportDuringAutomaticImportStartsNothing()
     QVERIFY(controller.isAutomaticImportRunning());
     LogCapture log;
     QSignalSpy started(&controller, &DbController::importStarted);
-    controller.importProducts(urlOf("a.csv"));
-    controller.importIbptax(urlOf("a.csv"));
+    controller.importProducts(absoluteUrlOf("a.csv"));
+    controller.importIbptax(absoluteUrlOf("a.csv"));
     QCOMPARE(log.count("INFO", QStringLiteral("Existe outra importação em andamento")), 2);
     QCOMPARE(started.count(), 0);
     QVERIFY(controller.isAutomaticImportRunning());
@@ -290,10 +284,10 @@ void DbControllerTest::requestedImportsNeverDeleteAutomaticFile()
     writeFile("ibptax.csv", "codigo;ex;tipo;descricao;nac;imp;est\n1006;;0;Arroz;1;2;0\n");
     DbController controller(nullptr, false);
     QSignalSpy finished(&controller, &DbController::importFinished);
-    controller.importProducts(urlOf("auto.csv"));
+    controller.importProducts(absoluteUrlOf("auto.csv"));
     QVERIFY(finished.wait(10000));
     waitForIdle(controller);
-    controller.importIbptax(urlOf("ibptax.csv"));
+    controller.importIbptax(absoluteUrlOf("ibptax.csv"));
     QVERIFY(finished.wait(10000));
     waitForIdle(controller);
     QVERIFY(QFile::exists("auto.csv"));
@@ -308,7 +302,7 @@ void DbControllerTest::tickDuringImportStartsNothing()
     DbController controller(nullptr, false);
     LogCapture log;
     QSignalSpy started(&controller, &DbController::importStarted);
-    controller.importProducts(urlOf("a.csv"));
+    controller.importProducts(absoluteUrlOf("a.csv"));
     controller.autoLoadData();
     QCOMPARE(started.count(), 1);
     QCOMPARE(log.count("INFO", QStringLiteral("Existe outra importação em andamento")), 1);
@@ -406,7 +400,7 @@ void DbControllerTest::destructionWaitsForRunningImport()
 {
     writeFile("grande.csv", csvLines(20000));
     auto controller = std::make_unique<DbController>(nullptr, false);
-    controller->importProducts(urlOf("grande.csv"));
+    controller->importProducts(absoluteUrlOf("grande.csv"));
     controller.reset();
     // The job ran to its end before the Database went.
     QCOMPARE(rowCount("produto"), 20000);

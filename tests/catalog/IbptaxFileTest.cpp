@@ -1,24 +1,15 @@
 #include "IbptaxFile.h"
+#include "CatalogFixture.h"
 #include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QUrl>
+
+using catalogtest::urlOf;
+using catalogtest::writeFile;
 
 namespace {
-
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QString urlOf(const QString& name)
-{
-    return QUrl::fromLocalFile(name).toString();
-}
 
 const QByteArray kHeader = "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual\n";
 

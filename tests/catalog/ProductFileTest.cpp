@@ -1,34 +1,17 @@
 #include "ProductFile.h"
+#include "CatalogFixture.h"
 #include "Database.h"
 #include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QUrl>
+
+using catalogtest::readFile;
+using catalogtest::urlOf;
+using catalogtest::writeFile;
 
 namespace {
-
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
-QString urlOf(const QString& name)
-{
-    return QUrl::fromLocalFile(name).toString();
-}
 
 // A PLU Base line with its fields at their character offsets, padded to the given length.
 QByteArray pluLine(const QByteArray& code, const QByteArray& description, const QByteArray& price,
