@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -30,6 +31,18 @@ int listenOn(uint16_t port)
         return -1;
     }
     return s;
+}
+
+int threadCount()
+{
+    DIR* tasks = opendir("/proc/self/task");
+    int count = 0;
+    while (dirent* entry = tasks ? readdir(tasks) : nullptr)
+        if (entry->d_name[0] != '.')
+            ++count;
+    if (tasks)
+        closedir(tasks);
+    return count;
 }
 
 std::string versionOf(uint16_t port)
@@ -63,12 +76,20 @@ TEST(LinkLifecycle, everythingInOrder)
     EXPECT_EQ(CloseTerminal(&nobody), 0);
 
     // A port held by another listener fails the set-up; a later call, once it is free, works.
+    // The set-up starts 38 threads, once; a failed one starts none.
     const int holder = listenOn(6500);
     ASSERT_GE(holder, 0) << "port 6500 is in use on this machine";
+    const int before = threadCount();
     EXPECT_EQ(bInitialize(reinterpret_cast<void*>(kFakeWindow)), 0);
+    EXPECT_EQ(threadCount(), before);
     close(holder);
     ASSERT_EQ(bInitialize(reinterpret_cast<void*>(kFakeWindow)), 1);
+    // (A sanitizer may add a thread of its own with the first thread started.)
+    const int started = threadCount();
+    EXPECT_GE(started, before + 38);
+    EXPECT_LE(started, before + 39);
     EXPECT_EQ(bInitialize(nullptr), 1);
+    EXPECT_EQ(threadCount(), started);
 
     // Events not enabled: terminals are greeted and served, but never reported.
     FakeTerminal quiet;
