@@ -1,5 +1,9 @@
 #include "BaseEditRow.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
 BaseEditRow::BaseEditRow(QWidget* parent) : CustomWidget(parent) {}
 
 BaseEditRow::~BaseEditRow() = default;
@@ -12,4 +16,13 @@ void BaseEditRow::applyRowLook(int minimumHeight, bool ownSizePolicy)
     if (ownSizePolicy)
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumHeight(minimumHeight);
+}
+
+void BaseEditRow::layOutLineEdit(QLabel* caption, QLineEdit* field)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(caption);
+    layout->addStretch();
+    layout->addWidget(field);
+    connect(field, &QLineEdit::textChanged, this, &BaseEditRow::textChanged);
 }

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+class QLabel;
+class QLineEdit;
+
 // A labelled input row. Every form loads, saves and resets its rows through
 // these three operations, whatever editor a row holds.
 class BaseEditRow : public CustomWidget
@@ -25,4 +28,6 @@ public slots:
 protected:
     // The row look: its own class-keyed style, fixed height, expanding width.
     void applyRowLook(int minimumHeight = 40, bool ownSizePolicy = true);
+    // Caption on the left, the line edit on the right; its edits are the row's edits.
+    void layOutLineEdit(QLabel* caption, QLineEdit* field);
 };

@@ -1,7 +1,6 @@
 #include "CurrencyEditRow.h"
 
 #include <QDoubleValidator>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -16,11 +15,7 @@ CurrencyEditRow::CurrencyEditRow(QString captionText, QWidget* parent)
     field->setAlignment(Qt::AlignRight);
     field->setMinimumWidth(200);
     field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(caption);
-    layout->addStretch();
-    layout->addWidget(field);
-    connect(field, &QLineEdit::textChanged, this, &BaseEditRow::textChanged);
+    layOutLineEdit(caption, field);
 }
 
 CurrencyEditRow::~CurrencyEditRow() = default;

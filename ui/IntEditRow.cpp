@@ -1,6 +1,5 @@
 #include "IntEditRow.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -14,11 +13,7 @@ IntEditRow::IntEditRow(QString captionText, QWidget* parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]+$")), field));
     field->setAlignment(Qt::AlignRight);
     field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(caption);
-    layout->addStretch();
-    layout->addWidget(field);
-    connect(field, &QLineEdit::textChanged, this, &BaseEditRow::textChanged);
+    layOutLineEdit(caption, field);
 }
 
 IntEditRow::~IntEditRow() = default;

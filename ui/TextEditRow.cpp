@@ -1,6 +1,5 @@
 #include "TextEditRow.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -9,11 +8,7 @@ TextEditRow::TextEditRow(QString captionText, QWidget* parent)
 {
     applyRowLook();
     field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(caption);
-    layout->addStretch();
-    layout->addWidget(field);
-    connect(field, &QLineEdit::textChanged, this, &BaseEditRow::textChanged);
+    layOutLineEdit(caption, field);
 }
 
 TextEditRow::~TextEditRow() = default;
