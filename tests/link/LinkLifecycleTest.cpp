@@ -33,6 +33,20 @@ int listenOn(uint16_t port)
     return s;
 }
 
+int bindUdp(uint16_t port)
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
 int threadCount()
 {
     DIR* tasks = opendir("/proc/self/task");
@@ -74,6 +88,14 @@ TEST(LinkLifecycle, everythingInOrder)
     EXPECT_EQ(bReceiveBarcode(&a, out), 0);
     TerminalAddress nobody = addressOf("10.0.0.1", 4000);
     EXPECT_EQ(CloseTerminal(&nobody), 0);
+
+    // The discovery port taken: the set-up fails and leaves port 6500 free again.
+    const int udpHolder = bindUdp(7500);
+    ASSERT_GE(udpHolder, 0) << "port 7500 is in use on this machine";
+    EXPECT_EQ(bInitialize(reinterpret_cast<void*>(kFakeWindow)), 0);
+    close(udpHolder);
+    FakeTerminal early;
+    EXPECT_FALSE(early.connect("127.0.0.1", 6500, 0, 500ms));
 
     // A port held by another listener fails the set-up; a later call, once it is free, works.
     // The set-up starts 38 threads, once; a failed one starts none.
