@@ -14,4 +14,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Overlay pages: dims the whole page and keeps the panel in its middle.
+    void centreOnDimmedPage(QWidget* panel);
 };
