@@ -45,6 +45,22 @@ int borderWidth(const QImage& image, bool top)
     return width;
 }
 
+// A 70 x 70 checkable button brought into the state a table row names.
+void putInState(Button& button, const QString& state)
+{
+    button.setMinimumSize(70, 70);
+    button.resize(70, 70);
+    button.setCheckable(true);
+    if (state == "disabled")
+        button.setEnabled(false);
+    if (state == "down")
+        button.setDown(true);
+    if (state == "checked" || state == "unchecked")
+        button.setChecked(true);
+    if (state == "unchecked")
+        button.setChecked(false);
+}
+
 } // namespace
 
 class WidgetBaseTest : public QObject
@@ -110,15 +126,7 @@ void WidgetBaseTest::buttonBackground()
     QFETCH(QString, state);
     QFETCH(QString, shown);
     Button button("Produtos", color);
-    button.setMinimumSize(70, 70);
-    button.resize(70, 70);
-    button.setCheckable(true);
-    if (state == "disabled")
-        button.setEnabled(false);
-    if (state == "checked" || state == "unchecked")
-        button.setChecked(true);
-    if (state == "unchecked")
-        button.setChecked(false);
+    putInState(button, state);
     QCOMPARE(centre(button), QColor(shown));
 }
 
@@ -146,17 +154,7 @@ void WidgetBaseTest::buttonEdges()
     QFETCH(QString, state);
     QFETCH(bool, sunk);
     Button button("Produtos", color);
-    button.setMinimumSize(70, 70);
-    button.resize(70, 70);
-    button.setCheckable(true);
-    if (state == "disabled")
-        button.setEnabled(false);
-    if (state == "down")
-        button.setDown(true);
-    if (state == "checked" || state == "unchecked")
-        button.setChecked(true);
-    if (state == "unchecked")
-        button.setChecked(false);
+    putInState(button, state);
     const QImage image = button.grab().toImage();
     const int x = image.width() / 2;
     const int topLightness = image.pixelColor(x, 0).lightness();
