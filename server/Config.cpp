@@ -1,6 +1,7 @@
 #include "Config.h"
 
 #include "CallOnce.h"
+#include "ConfigDefaults.h"
 #include "DataProtection.h"
 
 #include <QDebug>
@@ -10,8 +11,6 @@
 #include <memory>
 
 namespace {
-
-using Defaults = QList<QPair<QString, QString>>;
 
 std::unique_ptr<Config>& ownedInstance()
 {
@@ -27,94 +26,6 @@ bool isPasswordKey(const QString& group, const QString& key)
 {
     return key == passwordKey &&
            (group == QLatin1String("zuv") || group == QLatin1String("database"));
-}
-
-const Defaults& zuvDefaults()
-{
-    static const Defaults defaults = {
-        {"ip_servidor", "127.0.0.1"},
-        {"ip_zuv", "0.0.0.0"},
-        {"gateway", "192.168.1.1"},
-        {"netmask", "255.255.255.0"},
-        {"pub_linha1", ""},
-        {"pub_linha2", ""},
-        {"pub_linha3", ""},
-        {"pub_linha4", ""},
-        {"pub_linha5", ""},
-        {"pub_linha6", ""},
-        {"pub_linha7", ""},
-        {"pub_linha8", ""},
-        {"tempo_exibicao", "5"},
-        {"contraste", "50"},
-        {"quieto", "1"},
-        {"interface", "0"},
-        {"ssid", ""},
-        {"seguranca", ""},
-        {"senha", ""},
-    };
-    return defaults;
-}
-
-const Defaults& balancaDefaults()
-{
-    static const Defaults defaults = {
-        {"bandeira", "2"},
-        {"formato_balanca", "BCCCCCCKKKKKD"},
-        {"custom_exibir_balanca", "true"},
-        {"custom_balanca1", "[nome]"},
-        {"custom_balanca2", "[preco_balanca]"},
-        {"custom_balanca3", ""},
-        {"custom_balanca4", ""},
-    };
-    return defaults;
-}
-
-const Defaults& databaseDefaults()
-{
-    static const Defaults defaults = {
-        {"modo_db", "interno"},
-        {"tipo", "SQLITE"},
-        {"login", ""},
-        {"senha", ""},
-        {"endereco", "127.0.0.1"},
-        {"porta", "6000"},
-        {"nome_tabela_produto", "produto"},
-        {"nome_id", "id"},
-        {"nome_codigo", "codigo"},
-        {"nome_descricao", "descricao"},
-        {"nome_preco_varejo", "preco_varejo"},
-        {"nome_preco_atacado", "preco_atacado"},
-        {"nome_preco_balanca", "preco_balanca"},
-        {"nome_pesoqtd", "pesoqtd"},
-        {"nome_ncm", "ncm"},
-        {"nome_origem", "origem"},
-        {"nome_tabela_ibptax", "ibptax"},
-        {"nome_ibptax_codigo", "codigo"},
-        {"nome_ibptax_aliqnac", "aliqnac"},
-        {"nome_ibptax_aliqimp", "aliqimp"},
-    };
-    return defaults;
-}
-
-const Defaults& customDisplayDefaults()
-{
-    static const Defaults defaults = {
-        {"custom_linha1", "[nome]"},         {"custom_linha2", "[preco_atacado]"},
-        {"custom_linha3", "[preco_varejo]"}, {"custom_linha4", ""},
-        {"custom_exibir_sem_valor", "true"},
-    };
-    return defaults;
-}
-
-const Defaults& sistemaDefaults()
-{
-    static const Defaults defaults = {
-        {"exclusao_automatica", "1"},
-        {"importacao_automatica", "0"},
-        {"importacao_automatica_dir", "c:/import/import.csv"},
-        {"importacao_automatica_intervalo", "3600"},
-    };
-    return defaults;
 }
 
 } // namespace
@@ -135,12 +46,12 @@ void Config::createInstance()
 Config::Config(QObject* parent)
     : QObject(parent), settings(new QSettings(QStringLiteral("config.ini"), QSettings::IniFormat))
 {
-    loadGroup(QStringLiteral("zuv"), zuvDefaults(), zuvValues, zuvKeys);
-    loadGroup(QStringLiteral("balanca"), balancaDefaults(), balancaValues, balancaKeys);
-    loadGroup(QStringLiteral("database"), databaseDefaults(), databaseValues, databaseKeys);
-    loadGroup(QStringLiteral("custom_display"), customDisplayDefaults(), customDisplayValues,
-              customDisplayKeys);
-    loadGroup(QStringLiteral("sistema"), sistemaDefaults(), sistemaValues, sistemaKeys);
+    loadGroup(QStringLiteral("zuv"), ConfigDefaults::zuv(), zuvValues, zuvKeys);
+    loadGroup(QStringLiteral("balanca"), ConfigDefaults::balanca(), balancaValues, balancaKeys);
+    loadGroup(QStringLiteral("database"), ConfigDefaults::database(), databaseValues, databaseKeys);
+    loadGroup(QStringLiteral("custom_display"), ConfigDefaults::customDisplay(),
+              customDisplayValues, customDisplayKeys);
+    loadGroup(QStringLiteral("sistema"), ConfigDefaults::sistema(), sistemaValues, sistemaKeys);
 }
 
 Config::~Config()
@@ -148,7 +59,7 @@ Config::~Config()
     delete settings; // writes what is still pending
 }
 
-void Config::loadGroup(const QString& name, const Defaults& defaults,
+void Config::loadGroup(const QString& name, const ConfigDefaults::Defaults& defaults,
                        QMap<QString, QString>& values, QStringList& keys)
 {
     for (const auto& entry : defaults)

@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 
 #include "Config.h"
+#include "ConfigDefaults.h"
 #include "Database.h"
 #include "Log.h"
 #include "TestMain.h"
@@ -72,35 +73,14 @@ void freshCatalogue(Database& db)
 void restoreDefaultSettings()
 {
     Config* config = Config::instance();
-    const QList<QPair<QString, QString>> names = {
-        {"nome_tabela_produto", "produto"},
-        {"nome_id", "id"},
-        {"nome_codigo", "codigo"},
-        {"nome_descricao", "descricao"},
-        {"nome_preco_varejo", "preco_varejo"},
-        {"nome_preco_atacado", "preco_atacado"},
-        {"nome_pesoqtd", "pesoqtd"},
-        {"nome_ncm", "ncm"},
-        {"nome_origem", "origem"},
-        {"nome_tabela_ibptax", "ibptax"},
-        {"nome_ibptax_codigo", "codigo"},
-        {"nome_ibptax_aliqnac", "aliqnac"},
-        {"nome_ibptax_aliqimp", "aliqimp"},
-    };
-    for (const auto& name : names)
-        config->setDatabase(name.first, name.second);
-    config->setBalanca("bandeira", "2");
-    config->setBalanca("formato_balanca", "BCCCCCCKKKKKD");
-    config->setBalanca("custom_exibir_balanca", "true");
-    config->setBalanca("custom_balanca1", "[nome]");
-    config->setBalanca("custom_balanca2", "[preco_balanca]");
-    config->setBalanca("custom_balanca3", "");
-    config->setBalanca("custom_balanca4", "");
-    config->setCustomDisplay("custom_linha1", "[nome]");
-    config->setCustomDisplay("custom_linha2", "[preco_atacado]");
-    config->setCustomDisplay("custom_linha3", "[preco_varejo]");
-    config->setCustomDisplay("custom_linha4", "");
-    config->setCustomDisplay("custom_exibir_sem_valor", "true");
+    for (const auto& entry : ConfigDefaults::database()) {
+        if (entry.first.startsWith(QLatin1String("nome_")))
+            config->setDatabase(entry.first, entry.second);
+    }
+    for (const auto& entry : ConfigDefaults::balanca())
+        config->setBalanca(entry.first, entry.second);
+    for (const auto& entry : ConfigDefaults::customDisplay())
+        config->setCustomDisplay(entry.first, entry.second);
 }
 
 int addRow(const QString& codigo, const QString& descricao, qint64 varejo, qint64 atacado,

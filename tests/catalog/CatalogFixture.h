@@ -34,7 +34,8 @@ private:
 // Switches to a fresh folder and opens a new catalogue there on the calling thread.
 void freshCatalogue(Database& db);
 
-// Puts the settings the catalogue reads back to their defaults.
+// Puts the settings the catalogue reads (table and column names, scale and display
+// settings) back to their defaults.
 void restoreDefaultSettings();
 
 // Inserts one product row directly, cents as stored; returns its id.
