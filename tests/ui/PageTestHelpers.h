@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace pagetest {
@@ -20,6 +21,15 @@ template <class Row> Row* row(QWidget* root, const QString& caption)
         }
     }
     return nullptr;
+}
+
+// The texts of every label under `root`, in child order.
+inline QStringList labelTexts(QWidget* root)
+{
+    QStringList texts;
+    for (QLabel* label : root->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
 }
 
 // Writes config.ini in the current directory, one "key=value" per line after [group].

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+using pagetest::labelTexts;
 using pagetest::row;
 
 namespace {
@@ -39,14 +40,6 @@ bool anyLineContains(const QSignalSpy& lines, const QString& text)
             return true;
     }
     return false;
-}
-
-QStringList labelTexts(QWidget* root)
-{
-    QStringList texts;
-    for (QLabel* label : root->findChildren<QLabel*>())
-        texts << label->text();
-    return texts;
 }
 
 } // namespace

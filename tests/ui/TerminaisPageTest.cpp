@@ -89,10 +89,7 @@ QString confTrace()
 
 QStringList headerTexts(QWidget* edit)
 {
-    QStringList texts;
-    for (QLabel* label : edit->findChild<TerminaisEditHeader*>()->findChildren<QLabel*>())
-        texts << label->text();
-    return texts;
+    return pagetest::labelTexts(edit->findChild<TerminaisEditHeader*>());
 }
 
 bool waitForFreePort(quint16 port)
