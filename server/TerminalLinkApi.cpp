@@ -38,12 +38,11 @@ TerminalLinkApi TerminalLinkApi::resolve(const QString& libraryName)
     keep(api.bSendProdPriceZR40K, found[7]);
     keep(api.Inet_NtoA, found[8]);
     keep(api.Inet_Addr, found[9]);
-    // 10 bShowWindow, 11 SendConfiguration: resolved, not kept
+    // bShowWindow, SendConfiguration, GetConfigurationNew, SendPrice, CloseTerminal and test
+    // are resolved as well, but nothing calls them: their entries stay null.
     keep(api.GetConfiguration, found[12]);
-    // 13 GetConfigurationNew, 14 SendPrice, 15 CloseTerminal: resolved, not kept
     keep(api.bSendPriceNew, found[16]);
     keep(api.SendConfigurationNew, found[17]);
-    api.test = reinterpret_cast<void*>(found[18]);
     keep(api.GetZuvVersion, found[19]);
     keep(api.GetMacAddress, found[20]);
     keep(api.SetZuvVersion, found[21]);

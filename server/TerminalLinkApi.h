@@ -12,8 +12,10 @@ struct TerminalAddress
 };
 static_assert(sizeof(TerminalAddress) == 8, "TerminalAddress must be 8 bytes");
 
-// Process-wide table of the zuvLorvo functions, resolved by name before main runs.
-// A null entry means the name could not be resolved; callers never call through it.
+// Process-wide table of the zuvLorvo functions, resolved by name before main runs, one
+// entry per name. A null entry means the name could not be resolved, or that nothing here
+// calls it (those entries stay null whatever the library exports); callers never call
+// through a null entry.
 struct TerminalLinkApi
 {
     using BInitializeFn = int (*)(void* windowHandle);
@@ -51,10 +53,15 @@ struct TerminalLinkApi
     BSendProdPriceZR40KFn bSendProdPriceZR40K = nullptr;
     InetNtoAFn Inet_NtoA = nullptr;
     InetAddrFn Inet_Addr = nullptr;
+    void* bShowWindow = nullptr;       // not called: always null
+    void* SendConfiguration = nullptr; // not called: always null
     GetConfigurationFn GetConfiguration = nullptr;
+    void* GetConfigurationNew = nullptr; // not called: always null
+    void* SendPrice = nullptr;           // not called: always null
+    void* CloseTerminal = nullptr;       // not called: always null
     BSendPriceNewFn bSendPriceNew = nullptr;
     SendConfigurationNewFn SendConfigurationNew = nullptr;
-    void* test = nullptr; // no library exports it; kept so the table matches the names
+    void* test = nullptr; // not called: always null
     GetZuvVersionFn GetZuvVersion = nullptr;
     GetMacAddressFn GetMacAddress = nullptr;
     SetZuvVersionFn SetZuvVersion = nullptr;
@@ -66,6 +73,6 @@ struct TerminalLinkApi
     // Resolves the 23 names in "libraryName" (platform prefix and suffix are added).
     static TerminalLinkApi resolve(const QString& libraryName);
 
-    // The names in resolution order; the kept ones are stored, the others dropped.
+    // The names in resolution order; the called ones are stored, the others dropped.
     static const char* const names[23];
 };

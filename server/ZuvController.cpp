@@ -169,22 +169,10 @@ void ZuvController::process()
         const uint port = address.port;
         pool.start([this, ip, port] { handleConnect(ip, port); });
     }
-    // The codes are all taken before the first is answered: the library keeps one code per
-    // terminal, and a terminal scanning again while earlier answers are built would have
-    // its new code replace the old one before this tick took it.
-    struct Barcode
-    {
-        QString ip;
-        uint port;
-        QString code;
-    };
-    QList<Barcode> barcodes;
     char code[textBufferSize] = {};
     for (int i = 0;
          i < maxEventsPerKind && api.bReceiveBarcode && api.bReceiveBarcode(&address, code); ++i)
-        barcodes.append({dotted(), address.port, fromLibrary(code, textBufferSize)});
-    for (const Barcode& barcode : qAsConst(barcodes))
-        handleBarcode(barcode.ip, barcode.port, barcode.code);
+        handleBarcode(dotted(), address.port, fromLibrary(code, textBufferSize));
 }
 
 Terminal* ZuvController::findByIp(const QString& ip)

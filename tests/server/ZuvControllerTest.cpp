@@ -71,7 +71,7 @@ private slots:
     void tickTakesAtMost32EventsOfEachKind_data();
     void tickTakesAtMost32EventsOfEachKind();
     void tickDrainsDisconnectsThenConnectsThenBarcodes();
-    void tickTakesEveryCodeBeforeAnswering();
+    void tickAnswersEachCodeBeforeTakingTheNext();
     void unlistedTerminalIsConnectedStoredThenAnswered();
     void unreadableMacGivesPlaceholderAndLaterASecondRecord();
     void sameMacWithNewIpUpdatesTheRecord();
@@ -290,10 +290,8 @@ void ZuvControllerTest::tickDrainsDisconnectsThenConnectsThenBarcodes()
     QTRY_COMPARE(controller->terminalList().size(), 1);
 }
 
-void ZuvControllerTest::tickTakesEveryCodeBeforeAnswering()
+void ZuvControllerTest::tickAnswersEachCodeBeforeTakingTheNext()
 {
-    // The library keeps one code per terminal: a code taken late could be replaced by that
-    // terminal's next scan while the earlier answers were being built.
     for (int i = 1; i <= 3; ++i) {
         const std::string mac = "AA:00:00:00:0A:0" + std::to_string(i);
         QVERIFY(connectTerminal("10.0.10." + std::to_string(i), 4000, mac));
@@ -304,10 +302,17 @@ void ZuvControllerTest::tickTakesEveryCodeBeforeAnswering()
         script->queueBarcode("10.0.10." + std::to_string(i), 4000, "789");
     }
     tick();
-    const QStringList names = toList(script->callNames());
-    QCOMPARE(names.count("bSendPriceNew"), 3);
-    QCOMPARE(names.count("bReceiveBarcode"), 4);
-    QVERIFY(names.lastIndexOf("bReceiveBarcode") < names.indexOf("bSendPriceNew"));
+    QStringList takesAndAnswers;
+    for (const QString& name : toList(script->callNames())) {
+        if (name == "bReceiveBarcode" || name == "bSendPriceNew")
+            takesAndAnswers.append(name);
+    }
+    QCOMPARE(takesAndAnswers,
+             QStringList({"bReceiveBarcode", "bSendPriceNew", "bReceiveBarcode", "bSendPriceNew",
+                          "bReceiveBarcode", "bSendPriceNew", "bReceiveBarcode"}));
+    const auto answers = script->callsNamed("bSendPriceNew");
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(answers.at(size_t(i)).args.front(), "10.0.10." + std::to_string(i + 1) + ":4000");
 }
 
 void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()

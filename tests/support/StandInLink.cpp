@@ -1,6 +1,6 @@
-// The stand-in terminal link library: every export of the real one, answered from the
-// script that the test fills in (StandInLink.h). Built once more without bInitialize,
-// as the library of a start-up that must fail.
+// The stand-in terminal link library: every export of the real one (and "test", which no
+// real one has), answered from the script that the test fills in (StandInLink.h). Built
+// once more without bInitialize, as the library of a start-up that must fail.
 
 #include "StandInLink.h"
 
@@ -254,6 +254,13 @@ STANDIN_EXPORT int SendConfigurationNew(const char* ipText, int port, const char
                                     text(a21)});
     StandInSlot slot;
     return withSlot(ipText, port, slot) ? slot.sendResult : 0;
+}
+
+// No real library has it; exported here to show that the program drops it all the same.
+STANDIN_EXPORT int test()
+{
+    record("test");
+    return 0;
 }
 
 // The system's own version call in the real library; nothing here asks for it.
