@@ -164,6 +164,30 @@ QObject* ownerOnThisThread(QObject* wanted)
     return wanted && wanted->thread() == QThread::currentThread() ? wanted : nullptr;
 }
 
+// After a lookup ran: whether it found a row, the miss logged.
+bool firstRowFound(QSqlQuery& query)
+{
+    logInfo(QStringLiteral("Execucao da query OK"));
+    if (query.next())
+        return true;
+    logInfo(QStringLiteral("Busca nao encontrou nenhum resultado"));
+    return false;
+}
+
+// The fields both product lookups fill alike from a row of productSelect().
+Produto* productFromRow(const QSqlQuery& query, QObject* owner)
+{
+    logInfo(QStringLiteral("Busca de produto OK:"));
+    auto* prod = new Produto(owner);
+    prod->codigo = query.value(0).toString();
+    prod->id = query.value(7).toInt();
+    prod->varejo = Database::formatMoney(query.value(2).toLongLong());
+    prod->atacado = Database::formatMoney(query.value(3).toLongLong());
+    prod->ncm = query.value(5).toString();
+    prod->origem = query.value(6).toString();
+    return prod;
+}
+
 // Terminal statements report a failed preparation through the run that follows, with the
 // preparation's text, which names the cause (the run's own text only says there is no query).
 QString preparedOrError(QSqlQuery& query, const QString& statement)
@@ -862,30 +886,20 @@ Produto* Database::getProduct(QString codigo)
         reportExecFailure(7, query.lastError().text());
         return nullptr;
     }
-    logInfo(QStringLiteral("Execucao da query OK"));
-    if (!query.next()) {
-        logInfo(QStringLiteral("Busca nao encontrou nenhum resultado"));
+    if (!firstRowFound(query)) {
         setLastError(noResults);
         return nullptr;
     }
-    logInfo(QStringLiteral("Busca de produto OK:"));
-    auto* prod = new Produto(ownerOnThisThread(parent()));
-    prod->codigo = query.value(0).toString();
+    auto* prod = productFromRow(query, ownerOnThisThread(parent()));
     prod->descricao = terminalDescription(query.value(1).toString());
-    prod->id = query.value(7).toInt();
     prod->isBalanca = scale;
-    const qint64 varejoCents = query.value(2).toLongLong();
-    const qint64 atacadoCents = query.value(3).toLongLong();
-    prod->varejo = formatMoney(varejoCents);
-    prod->atacado = formatMoney(atacadoCents);
     if (scale) {
-        applyScalePrice(prod, codigo, query.value(4).toInt(), varejoCents, atacadoCents);
+        applyScalePrice(prod, codigo, query.value(4).toInt(), query.value(2).toLongLong(),
+                        query.value(3).toLongLong());
     } else {
         prod->pesoqtd = QStringLiteral("0");
         prod->precoCodBarra = QStringLiteral("0");
     }
-    prod->ncm = query.value(5).toString();
-    prod->origem = query.value(6).toString();
     logInfo(QStringLiteral("Codigo: %1").arg(query.value(0).toString()));
     logInfo(QStringLiteral("Descricao: %1").arg(query.value(1).toString()));
     logInfo(QStringLiteral("Preco varejo: %1").arg(query.value(2).toString()));
@@ -912,21 +926,12 @@ Produto* Database::getProductById(int id)
         reportExecFailure(8, query.lastError().text());
         return nullptr;
     }
-    logInfo(QStringLiteral("Execucao da query OK"));
-    if (!query.next()) {
-        logInfo(QStringLiteral("Busca nao encontrou nenhum resultado"));
+    if (!firstRowFound(query)) {
         setLastError(noResults);
         return nullptr;
     }
-    logInfo(QStringLiteral("Busca de produto OK:"));
-    auto* prod = new Produto(ownerOnThisThread(this));
-    prod->id = query.value(7).toInt();
-    prod->codigo = query.value(0).toString();
+    auto* prod = productFromRow(query, ownerOnThisThread(this));
     prod->descricao = query.value(1).toString();
-    prod->ncm = query.value(5).toString();
-    prod->origem = query.value(6).toString();
-    prod->varejo = formatMoney(query.value(2).toLongLong());
-    prod->atacado = formatMoney(query.value(3).toLongLong());
     prod->pesoqtd = formatMoney(query.value(4).toLongLong());
     prod->isBalanca = false;
     prod->precoCodBarra = QStringLiteral("0");
