@@ -45,16 +45,7 @@ class ConfigPagesTest : public QObject
         dialogs->clear();
     }
 
-    void clickSalvar(QWidget* page)
-    {
-        for (Button* button : page->findChildren<Button*>()) {
-            if (button->text() == "Salvar") {
-                button->click();
-                return;
-            }
-        }
-        QFAIL("no Salvar button");
-    }
+    void clickSalvar(QWidget* page) { pagetest::click(page, "Salvar"); }
 
     void expectConfirmation()
     {

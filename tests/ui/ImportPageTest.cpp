@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using pagetest::click;
+
 namespace {
 
 // The page with its file dialogs answered by the test.
@@ -39,17 +41,6 @@ protected:
         return answer;
     }
 };
-
-void click(QWidget* page, const QString& caption)
-{
-    for (Button* button : page->findChildren<Button*>()) {
-        if (button->text() == caption) {
-            button->click();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no button " + caption));
-}
 
 QString readAll(const QString& path)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Button.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 namespace pagetest {
@@ -21,6 +24,18 @@ template <class Row> Row* row(QWidget* root, const QString& caption)
         }
     }
     return nullptr;
+}
+
+// Clicks the button under `root` with that caption; fails the running test when there is none.
+inline void click(QWidget* root, const QString& caption)
+{
+    for (Button* button : root->findChildren<Button*>()) {
+        if (button->text() == caption) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL(qPrintable("no button " + caption));
 }
 
 // The texts of every label under `root`, in child order.

@@ -17,21 +17,11 @@
 
 #include <memory>
 
+using pagetest::click;
 using pagetest::labelTexts;
 using pagetest::row;
 
 namespace {
-
-void click(QWidget* root, const QString& caption)
-{
-    for (Button* button : root->findChildren<Button*>()) {
-        if (button->text() == caption) {
-            button->click();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no button " + caption));
-}
 
 bool anyLineContains(const QSignalSpy& lines, const QString& text)
 {

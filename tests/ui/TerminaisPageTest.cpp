@@ -137,16 +137,7 @@ class TerminaisPageTest : public QObject
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
 
-    void click(const QString& caption)
-    {
-        for (Button* button : edit->findChildren<Button*>()) {
-            if (button->text() == caption) {
-                button->click();
-                return;
-            }
-        }
-        QFAIL(qPrintable("no button " + caption));
-    }
+    void click(const QString& caption) { pagetest::click(edit, caption); }
 
     BaseEditRow* row(const QString& caption) { return pagetest::row<BaseEditRow>(edit, caption); }
 
