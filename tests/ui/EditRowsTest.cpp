@@ -67,6 +67,14 @@ QStringList ipFields(IpEditRow& row)
     return texts;
 }
 
+// Shows the row as the active window, so its fields can take the keyboard focus.
+bool showActive(QWidget& row)
+{
+    row.show();
+    QApplication::setActiveWindow(&row);
+    return QTest::qWaitForWindowActive(&row);
+}
+
 } // namespace
 
 class EditRowsTest : public QObject
@@ -361,9 +369,7 @@ void EditRowsTest::ipFieldShowsThreeDigits()
 void EditRowsTest::ipFocusMovesOnThirdDigit()
 {
     IpEditRow row("IP");
-    row.show();
-    QApplication::setActiveWindow(&row);
-    QVERIFY(QTest::qWaitForWindowActive(&row));
+    QVERIFY(showActive(row));
     const auto fields = row.findChildren<IpLineEdit*>();
     fields[0]->setFocus();
     QTest::keyClicks(fields[0], "19");
@@ -386,9 +392,7 @@ void EditRowsTest::ipArrowsKeepFocus()
 {
     QFETCH(int, key);
     IpEditRow row("IP");
-    row.show();
-    QApplication::setActiveWindow(&row);
-    QVERIFY(QTest::qWaitForWindowActive(&row));
+    QVERIFY(showActive(row));
     const auto fields = row.findChildren<IpLineEdit*>();
     fields[1]->setText("255");
     fields[1]->setFocus();
@@ -399,9 +403,7 @@ void EditRowsTest::ipArrowsKeepFocus()
 void EditRowsTest::ipLastFieldKeepsFocus()
 {
     IpEditRow row("IP");
-    row.show();
-    QApplication::setActiveWindow(&row);
-    QVERIFY(QTest::qWaitForWindowActive(&row));
+    QVERIFY(showActive(row));
     const auto fields = row.findChildren<IpLineEdit*>();
     fields[3]->setFocus();
     QTest::keyClicks(fields[3], "254");
