@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "UiTestHelpers.h"
 
 #include "Button.h"
 #include "Dialog.h"
@@ -14,17 +15,7 @@
 
 #include <memory>
 
-namespace {
-
-Button* buttonNamed(QWidget* root, const QString& caption)
-{
-    for (Button* button : root->findChildren<Button*>())
-        if (button->text() == caption)
-            return button;
-    return nullptr;
-}
-
-} // namespace
+using uitest::button;
 
 class DialogsTest : public QObject
 {
@@ -81,8 +72,8 @@ void DialogsTest::messageCancelVisibility()
     message.setMessage("Texto", hasCancel);
     message.show();
     QVERIFY(QTest::qWaitForWindowExposed(&message));
-    QVERIFY(buttonNamed(&message, "Ok")->isVisible());
-    QCOMPARE(buttonNamed(&message, "Cancelar")->isVisible(), hasCancel);
+    QVERIFY(button(&message, "Ok")->isVisible());
+    QCOMPARE(button(&message, "Cancelar")->isVisible(), hasCancel);
 }
 
 void DialogsTest::messageShowsMarkup()
@@ -103,9 +94,9 @@ void DialogsTest::messageOkClosesOverlayCancelDoesNot()
     auto* stack = qobject_cast<QStackedLayout*>(dialog->layout());
     QVERIFY(qobject_cast<MessageDialog*>(stack->currentWidget()));
 
-    QTest::mouseClick(buttonNamed(stack->currentWidget(), "Cancelar"), Qt::LeftButton);
+    QTest::mouseClick(button(stack->currentWidget(), "Cancelar"), Qt::LeftButton);
     QVERIFY(dialog->isVisible());
-    QTest::mouseClick(buttonNamed(stack->currentWidget(), "Ok"), Qt::LeftButton);
+    QTest::mouseClick(button(stack->currentWidget(), "Ok"), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
 }
 
@@ -122,9 +113,9 @@ void DialogsTest::hideProgressAlsoHidesMessage()
 void DialogsTest::progressOkEnabledBeforeFirstReport()
 {
     ProgressDialog progress(hub.get());
-    QVERIFY(buttonNamed(&progress, "Ok")->isEnabled());
+    QVERIFY(button(&progress, "Ok")->isEnabled());
     emit hub->dbController.updateProgress(0);
-    QVERIFY(!buttonNamed(&progress, "Ok")->isEnabled());
+    QVERIFY(!button(&progress, "Ok")->isEnabled());
 }
 
 void DialogsTest::progressOkFollowsValue_data()
@@ -145,7 +136,7 @@ void DialogsTest::progressOkFollowsValue()
     emit hub->dbController.updateProgress(value == 0 ? 1 : 0); // a first change, then the value
     emit hub->dbController.updateProgress(value);
     QCOMPARE(progress.findChild<QProgressBar*>()->value(), value);
-    QCOMPARE(buttonNamed(&progress, "Ok")->isEnabled(), okEnabled);
+    QCOMPARE(button(&progress, "Ok")->isEnabled(), okEnabled);
 }
 
 void DialogsTest::progressOutOfRangeChangesNothing_data()
@@ -164,10 +155,10 @@ void DialogsTest::progressOutOfRangeChangesNothing()
     QFETCH(int, report);
     ProgressDialog progress(hub.get());
     emit hub->dbController.updateProgress(before);
-    const bool okBefore = buttonNamed(&progress, "Ok")->isEnabled();
+    const bool okBefore = button(&progress, "Ok")->isEnabled();
     emit hub->dbController.updateProgress(report);
     QCOMPARE(progress.findChild<QProgressBar*>()->value(), before);
-    QCOMPARE(buttonNamed(&progress, "Ok")->isEnabled(), okBefore);
+    QCOMPARE(button(&progress, "Ok")->isEnabled(), okBefore);
 }
 
 void DialogsTest::progressSecondOpeningKeepsLastValue()
@@ -182,7 +173,7 @@ void DialogsTest::progressSecondOpeningKeepsLastValue()
     QWidget* page = stack->currentWidget();
     QVERIFY(qobject_cast<ProgressDialog*>(page));
     QCOMPARE(page->findChild<QProgressBar*>()->value(), 100);
-    QVERIFY(buttonNamed(page, "Ok")->isEnabled());
+    QVERIFY(button(page, "Ok")->isEnabled());
     QStringList titles;
     for (QLabel* label : page->findChildren<QLabel*>())
         titles << label->text();
@@ -195,7 +186,7 @@ void DialogsTest::progressOkClosesOverlay()
     dialog->showProgressDialog("Executando importação...");
     emit hub->dbController.updateProgress(100);
     auto* stack = qobject_cast<QStackedLayout*>(dialog->layout());
-    QTest::mouseClick(buttonNamed(stack->currentWidget(), "Ok"), Qt::LeftButton);
+    QTest::mouseClick(button(stack->currentWidget(), "Ok"), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
 }
 
