@@ -75,12 +75,15 @@ private slots:
     void unlistedTerminalIsConnectedStoredThenAnswered();
     void unreadableMacGivesPlaceholderAndLaterASecondRecord();
     void sameMacWithNewIpUpdatesTheRecord();
+    void connectLogLinesInOrder();
     void versionIsSplitIntoModelAndFirmware_data();
     void versionIsSplitIntoModelAndFirmware();
     void olderGenerationProbe_data();
     void olderGenerationProbe();
     void notFoundCodes_data();
     void notFoundCodes();
+    void priceAnswerLogLinesInOrder_data();
+    void priceAnswerLogLinesInOrder();
     void unreadableVersionAnswersWithFourLines();
     void twoTerminalsWithOneIpActOnTheFirst();
     void disconnectMarksAndStoresTheRecord();
@@ -115,6 +118,7 @@ private:
     void tick();
     bool logged(const QString& level, const QString& text);
     int loggedCount(const QString& level, const QString& text);
+    QString missingInOrder(const QStringList& expected);
     QList<Terminal*> stored();
     void clearTerminalTable();
     static StandInSlot slotWith(const std::string& mac, const std::string& version);
@@ -214,6 +218,26 @@ int ZuvControllerTest::loggedCount(const QString& level, const QString& text)
             ++count;
     }
     return count;
+}
+
+// The first of "LEVEL :: text" lines that the log does not show in this order (other lines
+// may come in between), with the log; empty when all are there.
+QString ZuvControllerTest::missingInOrder(const QStringList& expected)
+{
+    QStringList shown;
+    {
+        QMutexLocker locker(&linesMutex);
+        for (const QString& line : qAsConst(lines))
+            shown.append(line.section("::", 2).chopped(1));
+    }
+    int at = 0;
+    for (const QString& line : qAsConst(shown)) {
+        if (at < expected.size() && line == expected.at(at))
+            ++at;
+    }
+    if (at == expected.size())
+        return QString();
+    return "missing: " + expected.at(at) + "\nlog:\n" + shown.join('\n');
 }
 
 QList<Terminal*> ZuvControllerTest::stored()
@@ -402,6 +426,17 @@ void ZuvControllerTest::sameMacWithNewIpUpdatesTheRecord()
     QCOMPARE(rows.first()->ip, QString("10.0.0.50"));
 }
 
+void ZuvControllerTest::connectLogLinesInOrder()
+{
+    QVERIFY(connectTerminal("10.0.0.11", 4300, "AA:00:00:00:00:11"));
+    const QString missing = missingInOrder({"INFO :: Terminal conectado: 10.0.0.11:4300",
+                                            "INFO :: Solicitado MAC do terminal 10.0.0.11",
+                                            "INFO :: Leitura de MAC bem sucedida",
+                                            "INFO :: Solicitada versao do terminal 10.0.0.11",
+                                            "INFO :: Leitura de versao bem sucedida"});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+}
+
 void ZuvControllerTest::versionIsSplitIntoModelAndFirmware_data()
 {
     QTest::addColumn<QString>("version");
@@ -534,6 +569,48 @@ void ZuvControllerTest::notFoundCodes()
     QCOMPARE(logged("ERROR", "Erro no envio de dados para o terminal 10.0.0.8"), sendError);
     // The query is stored either way.
     QCOMPARE(controller->terminalList().first()->ultimo_codigo_consultado, code);
+}
+
+void ZuvControllerTest::priceAnswerLogLinesInOrder_data()
+{
+    QTest::addColumn<int>("sendResult");
+    QTest::addColumn<QStringList>("tail");
+    QTest::addRow("sent") << 1 << QStringList({"INFO :: Envio de dados: 1"});
+    QTest::addRow("send fails") << 0
+                                << QStringList({"INFO :: Envio de dados: 0",
+                                                "ERROR :: Erro no envio de dados para o terminal "
+                                                "10.0.0.10"});
+}
+
+void ZuvControllerTest::priceAnswerLogLinesInOrder()
+{
+    QFETCH(int, sendResult);
+    QFETCH(QStringList, tail);
+    QVERIFY(connectTerminal("10.0.0.10", 4000, "AA:00:00:00:00:10", "Z|1"));
+    {
+        std::lock_guard<std::mutex> guard(script->lock);
+        script->slot("10.0.0.10", 4000).sendResult = sendResult;
+    }
+    {
+        QMutexLocker locker(&linesMutex);
+        lines.clear();
+    }
+    script->queueBarcode("10.0.0.10", 4000, "789");
+    tick();
+    const QStringList expected =
+        QStringList({"INFO :: Leitura de codigo de barras do terminal 10.0.0.10:4000: 789",
+                     "INFO :: DADOS A SEREM ENVIADOS: ", "INFO :: QUANT. ITENS: 4",
+                     "INFO :: LINHA1: Arroz tipo 1", "INFO :: LINHA2: 11,00",
+                     "INFO :: LINHA3: 12,50",
+                     "INFO :: LINHA4: ", "INFO :: Enviando dados para ZUV 10.0.0.10:4000",
+                     "INFO :: Arroz tipo 1", "INFO :: 11,00", "INFO :: 12,50",
+                     "INFO :: ", "INFO :: Solicitada versao do terminal 10.0.0.10",
+                     "INFO :: Leitura de versao bem sucedida", "INFO :: Versao do ZUV: Z|1"}) +
+        tail;
+    const QString missing = missingInOrder(expected);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    // The query is stored whether or not the answer went out.
+    QCOMPARE(stored().first()->ultimo_codigo_consultado, QString("789"));
 }
 
 void ZuvControllerTest::unreadableVersionAnswersWithFourLines()
