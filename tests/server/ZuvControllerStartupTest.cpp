@@ -125,6 +125,36 @@ private slots:
         QVERIFY(leaving > entering);
     }
 
+    void quitWaitsForAConnectTask()
+    {
+        QProcess process;
+        startProgram(process, "libzuvLorvo.so");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
+                 process.readAll().constData());
+        zuvtest::FakeTerminal terminal;
+        QVERIFY(terminal.connect());
+        const QString connected =
+            QStringLiteral("Terminal conectado: 127.0.0.1:%1").arg(terminal.localPort());
+        QVERIFY(waitForLog(programDir, connected, 5000));
+        // The connect task is now in its 3000 ms wait.
+        QElapsedTimer clock;
+        clock.start();
+        stopProgram(process);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+        const QStringList all = logMessages(programDir);
+        const int leaving = all.indexOf("Saindo bTerminate...");
+        QVERIFY(leaving > all.indexOf(connected));
+        // The task went on to read the version after the library let the terminal go.
+        QVERIFY(all.lastIndexOf("Solicitada versao do terminal 127.0.0.1") > leaving);
+        Database catalogue;
+        QVERIFY(catalogue.initDb());
+        QCOMPARE(catalogue.getTerminais().size(), 1);
+    }
+
     void libraryWithoutInitializeRunsWithoutPolling()
     {
         QProcess process;
