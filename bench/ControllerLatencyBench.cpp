@@ -3,7 +3,7 @@
 // a second. Reports latency from scan to answer (p50, p99, max), the share of scans answered
 // and the CPU time the program used meanwhile.
 //
-//   controller_latency_bench [--terminals 25] [--seconds 60]
+//   ControllerLatencyBench [--terminals 25] [--seconds 60]
 //
 // Uses TCP 6500 and UDP 7500 on loopback; run it where no other server holds them.
 

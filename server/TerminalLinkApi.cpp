@@ -2,15 +2,29 @@
 
 #include <QLibrary>
 
-const char* const TerminalLinkApi::names[23] = {
-    "bInitialize",        "bTerminate",          "vGetMsgWinReceiveDataZR",
-    "bConnect",           "bDisconnect",         "bReceiveBarcode",
-    "bSendProdNotFound",  "bSendProdPriceZR40K", "Inet_NtoA",
-    "Inet_Addr",          "bShowWindow",         "SendConfiguration",
-    "GetConfiguration",   "GetConfigurationNew", "SendPrice",
-    "CloseTerminal",      "bSendPriceNew",       "SendConfigurationNew",
-    "test",               "GetZuvVersion",       "GetMacAddress",
-    "SetZuvVersion",      "TestZuv4700NewVersion"};
+const char* const TerminalLinkApi::names[23] = {"bInitialize",
+                                                "bTerminate",
+                                                "vGetMsgWinReceiveDataZR",
+                                                "bConnect",
+                                                "bDisconnect",
+                                                "bReceiveBarcode",
+                                                "bSendProdNotFound",
+                                                "bSendProdPriceZR40K",
+                                                "Inet_NtoA",
+                                                "Inet_Addr",
+                                                "bShowWindow",
+                                                "SendConfiguration",
+                                                "GetConfiguration",
+                                                "GetConfigurationNew",
+                                                "SendPrice",
+                                                "CloseTerminal",
+                                                "bSendPriceNew",
+                                                "SendConfigurationNew",
+                                                "test",
+                                                "GetZuvVersion",
+                                                "GetMacAddress",
+                                                "SetZuvVersion",
+                                                "TestZuv4700NewVersion"};
 
 namespace {
 

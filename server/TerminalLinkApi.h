@@ -25,19 +25,20 @@ struct TerminalLinkApi
     using BDisconnectFn = int (*)(TerminalAddress* out);
     using BReceiveBarcodeFn = int (*)(TerminalAddress* out, char* code);
     using BSendProdNotFoundFn = int (*)(TerminalAddress* to);
-    using BSendProdPriceZR40KFn = int (*)(TerminalAddress* to, const char* line1, const char* line2);
+    using BSendProdPriceZR40KFn = int (*)(TerminalAddress* to, const char* line1,
+                                          const char* line2);
     using InetNtoAFn = char* (*)(uint32_t address, char* out);
     using InetAddrFn = uint32_t (*)(const char* ipText);
     using GetConfigurationFn = int (*)(const char* ipText, int port, char* out);
     using BSendPriceNewFn = int (*)(TerminalAddress* to, const char* line1, const char* line2,
-                                  const char* line3, const char* line4);
+                                    const char* line3, const char* line4);
     using SendConfigurationNewFn = int (*)(const char* ipText, int port, const char* a3,
-                                         const char* a4, const char* a5, const char* a6,
-                                         const char* a7, const char* a8, const char* a9,
-                                         const char* a10, const char* a11, const char* a12,
-                                         const char* a13, const char* a14, const char* a15,
-                                         const char* a16, bool a17, bool a18, const char* a19,
-                                         const char* a20, const char* a21);
+                                           const char* a4, const char* a5, const char* a6,
+                                           const char* a7, const char* a8, const char* a9,
+                                           const char* a10, const char* a11, const char* a12,
+                                           const char* a13, const char* a14, const char* a15,
+                                           const char* a16, bool a17, bool a18, const char* a19,
+                                           const char* a20, const char* a21);
     using GetZuvVersionFn = int (*)(const char* ipText, int port, char* out);
     using GetMacAddressFn = int (*)(const char* ipText, int port, char* out);
     using SetZuvVersionFn = int (*)(const char* ipText, int port, const char* version);

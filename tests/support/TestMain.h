@@ -14,8 +14,8 @@ QString freshCurrentDir();
 
 } // namespace zuvtest
 
-#define ZUV_TEST_MAIN(TestClass)                                                            \
-    int main(int argc, char** argv)                                                         \
-    {                                                                                       \
-        return zuvtest::runInTempDir(argc, argv, []() -> QObject* { return new TestClass; }); \
+#define ZUV_TEST_MAIN(TestClass)                                                                   \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        return zuvtest::runInTempDir(argc, argv, []() -> QObject* { return new TestClass; });      \
     }
