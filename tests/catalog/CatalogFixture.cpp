@@ -119,22 +119,6 @@ int rowCount(const QString& table)
     return query.value(0).toInt();
 }
 
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
 QString urlOf(const QString& name)
 {
     return QUrl::fromLocalFile(name).toString();

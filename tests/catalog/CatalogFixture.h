@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -44,10 +46,9 @@ int addRow(const QString& codigo, const QString& descricao, qint64 varejo, qint6
 void addIbptax(int codigo, double aliqnac, double aliqimp);
 int rowCount(const QString& table);
 
-// Files the import and export tests read and write; writeFile fails the running test when the
-// file cannot be opened, readFile gives nothing for a missing file.
-void writeFile(const QString& name, const QByteArray& bytes);
-QByteArray readFile(const QString& name);
+// Files the import and export tests read and write.
+using zuvtest::readFile;
+using zuvtest::writeFile;
 QString urlOf(const QString& name);
 
 } // namespace catalogtest

@@ -1,5 +1,6 @@
 #include "Log.h"
 #include "LogKit.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include <QDate>
@@ -18,18 +19,8 @@ namespace {
 
 using LogSlot = void (Log::*)(const QString&);
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
+using zuvtest::readFile;
+using zuvtest::writeFile;
 
 LogSlot slotNamed(const QString& name)
 {

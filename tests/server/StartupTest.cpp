@@ -1,3 +1,5 @@
+#include "ProgramProcess.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include <QCoreApplication>
@@ -10,16 +12,8 @@
 
 namespace {
 
-QString builtFile(const QString& name)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using zuvtest::builtFile;
+using zuvtest::readFile;
 
 } // namespace
 
@@ -35,13 +29,9 @@ class StartupTest : public QObject
 
     QProcess* start(QProcess& process)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcessEnvironment env;
         env.insert("XDG_CONFIG_HOME", userConfig);
-        env.remove("LD_LIBRARY_PATH"); // only the folder of the program may supply the library
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(workDir);
-        process.start(QDir(programDir).filePath("zuvserver"), QStringList());
+        zuvtest::startProgram(process, programDir, workDir, env);
         return &process;
     }
 

@@ -3,6 +3,8 @@
 
 #include "Database.h"
 #include "FakeTerminal.h"
+#include "ProgramProcess.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include <QCoreApplication>
@@ -14,38 +16,13 @@
 
 namespace {
 
-QString builtFile(const QString& relative)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative;
-}
+using zuvtest::builtFile;
+using zuvtest::logMessages;
+using zuvtest::waitForLog;
 
 QString readFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// The messages of the log file, in order (its lines hold them in double quotes).
-QStringList logMessages(const QString& programDir)
-{
-    QStringList messages;
-    const QStringList lines = readFile(programDir + "/log/log.txt").split('\n');
-    for (const QString& line : lines) {
-        const int open = line.indexOf('"');
-        const int close = line.lastIndexOf('"');
-        if (open >= 0 && close > open)
-            messages.append(line.mid(open + 1, close - open - 1));
-    }
-    return messages;
-}
-
-bool waitForLog(const QString& programDir, const QString& message, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!logMessages(programDir).contains(message) && clock.elapsed() < timeoutMs)
-        QTest::qWait(50);
-    return logMessages(programDir).contains(message);
+    return QString::fromUtf8(zuvtest::readFile(path));
 }
 
 } // namespace
@@ -62,14 +39,10 @@ class ZuvControllerStartupTest : public QObject
         QVERIFY(QFile::copy(builtFile("zuvserver"), programDir + "/zuvserver"));
         QVERIFY2(QFile::copy(builtFile(library), programDir + "/libzuvLorvo.so"),
                  qPrintable(builtFile(library)));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ZUV_STANDIN_TRACE", workDir + "/calls.txt");
-        env.remove("LD_LIBRARY_PATH");
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(workDir);
+        QProcessEnvironment trace;
+        trace.insert("ZUV_STANDIN_TRACE", workDir + "/calls.txt");
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(programDir + "/zuvserver", QStringList());
+        zuvtest::startProgram(process, programDir, workDir, trace);
         QVERIFY(process.waitForStarted(10000));
     }
 
