@@ -32,8 +32,8 @@ inline BaseEditRow* row(QWidget* root, const QString& caption)
 // Saves a picture of the widget in the build folder, for a look by eye.
 inline bool screenshot(QWidget* widget, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(ZUV_UI_SCREENSHOT_DIR));
-    return widget->grab().save(QStringLiteral(ZUV_UI_SCREENSHOT_DIR "/%1.png").arg(name));
+    QDir().mkpath(QStringLiteral(ZUV_SCREENSHOT_DIR));
+    return widget->grab().save(QStringLiteral(ZUV_SCREENSHOT_DIR "/%1.png").arg(name));
 }
 
 } // namespace uitest
