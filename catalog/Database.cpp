@@ -136,12 +136,6 @@ QVariant dateValue(const QDateTime& value)
     return value.isValid() ? QVariant(value) : QVariant(QVariant::DateTime);
 }
 
-// A MAC that was not read is shared by many terminals: their rows are told apart by IP.
-bool macUnread(const Terminal* terminal)
-{
-    return terminal->mac.isEmpty() || terminal->mac == QLatin1String("0:0:0:0:0:0");
-}
-
 void bindTerminal(QSqlQuery& query, const Terminal* terminal)
 {
     query.bindValue(QStringLiteral(":ip"), terminal->ip);
@@ -656,7 +650,7 @@ bool Database::updateTerminal(const Terminal* terminal)
         ":versao_firmware, ultima_consulta = :ultima_consulta, ultimo_codigo_consultado = "
         ":ultimo_codigo_consultado, ultima_conexao = :ultima_conexao, ultima_desconexao = "
         ":ultima_desconexao, is_desconectado = :is_desconectado WHERE mac = :mac");
-    if (macUnread(terminal))
+    if (terminal->macUnread())
         statement += QStringLiteral(" AND ip = :ip");
     QSqlQuery query(getConnection());
     const QString prepareError = preparedOrError(query, statement);
@@ -692,7 +686,7 @@ bool Database::deleteTerminal(const Terminal* terminal)
 {
     if (!terminal || terminal->mac.isEmpty())
         return false;
-    const bool byIp = macUnread(terminal);
+    const bool byIp = terminal->macUnread();
     QSqlQuery query(getConnection());
     const QString prepareError = preparedOrError(
         query, byIp ? QStringLiteral("DELETE FROM terminal WHERE mac = :mac AND ip = :ip")

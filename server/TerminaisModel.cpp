@@ -6,10 +6,6 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
-namespace {
-const QString unreadMac = QStringLiteral("0:0:0:0:0:0");
-}
-
 TerminaisModel::TerminaisModel(ViewController* viewController, QObject* parent)
     : QAbstractListModel(parent), viewController(viewController)
 {
@@ -78,7 +74,7 @@ void TerminaisModel::update(Terminal* terminal)
     if (!terminal)
         return;
     QMutexLocker lock(&mutex);
-    const bool byIp = terminal->mac.isEmpty() || terminal->mac == unreadMac;
+    const bool byIp = terminal->macUnread();
     for (int row = 0; row < terminais.size(); ++row) {
         const Terminal* known = terminais.at(row);
         if (byIp ? known->ip != terminal->ip : known->mac != terminal->mac)

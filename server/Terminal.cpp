@@ -49,3 +49,13 @@ QJsonObject Terminal::toJson() const
     json.insert(QStringLiteral("desconectado"), desconectado);
     return json;
 }
+
+QString Terminal::unreadMac()
+{
+    return QStringLiteral("0:0:0:0:0:0");
+}
+
+bool Terminal::macUnread() const
+{
+    return mac.isEmpty() || mac == unreadMac();
+}

@@ -34,6 +34,10 @@ public:
     bool desconectado = false;
 
     QJsonObject toJson() const;
+    // What is stored for a MAC that could not be read; many terminals share it.
+    static QString unreadMac();
+    // Such records are told apart by IP.
+    bool macUnread() const;
 
     // The writers only assign: nothing in the program listens to the change signals.
     void setIp(const QString& value) { ip = value; }

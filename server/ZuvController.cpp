@@ -16,7 +16,6 @@ constexpr int maxEventsPerKind = 32;
 constexpr int maxPoolThreads = 50;
 constexpr int textBufferSize = 256;
 constexpr int answerBufferSize = 512;
-const QString unreadMac = QStringLiteral("0:0:0:0:0:0");
 
 // A text as the library takes it: Latin-1, NUL-terminated, cut to 255 bytes.
 struct TextBuffer
@@ -232,7 +231,7 @@ Terminal* ZuvController::findOrCreate(const QString& ip, uint port, const QStrin
     }
     terminal->ip = ip;
     terminal->port = QString::number(port);
-    terminal->mac = mac.isEmpty() ? unreadMac : mac;
+    terminal->mac = mac.isEmpty() ? Terminal::unreadMac() : mac;
     return terminal;
 }
 
