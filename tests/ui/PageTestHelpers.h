@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Button.h"
+#include "UiTestHelpers.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
@@ -14,28 +13,15 @@
 
 namespace pagetest {
 
-// The edit row whose caption is `caption`, among the rows of type Row under `root`.
-template <class Row> Row* row(QWidget* root, const QString& caption)
-{
-    for (Row* candidate : root->findChildren<Row*>()) {
-        for (QLabel* label : candidate->template findChildren<QLabel*>()) {
-            if (label->text() == caption)
-                return candidate;
-        }
-    }
-    return nullptr;
-}
+using uitest::row;
 
 // Clicks the button under `root` with that caption; fails the running test when there is none.
 inline void click(QWidget* root, const QString& caption)
 {
-    for (Button* button : root->findChildren<Button*>()) {
-        if (button->text() == caption) {
-            button->click();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no button " + caption));
+    Button* button = uitest::button(root, caption);
+    if (!button)
+        QFAIL(qPrintable("no button " + caption));
+    button->click();
 }
 
 // The texts of every label under `root`, in child order.
@@ -65,13 +51,12 @@ inline QString stored(const QString& group, const QString& key)
 
 inline void screenshot(QWidget* widget, const QString& name)
 {
-    QDir().mkpath(ZUV_SCREENSHOT_DIR);
     widget->resize(1000, 640);
     // Layout requests travel up one parent per round: let them all arrive, so the
     // picture shows the current texts.
     for (int round = 0; round < 10; ++round)
         QCoreApplication::processEvents();
-    widget->grab().save(QString(ZUV_SCREENSHOT_DIR "/%1.png").arg(name));
+    uitest::screenshot(widget, name);
 }
 
 } // namespace pagetest

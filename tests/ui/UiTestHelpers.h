@@ -19,11 +19,11 @@ inline Button* button(QWidget* root, const QString& caption)
     return nullptr;
 }
 
-// The edit row under `root` whose caption label reads `caption`.
-inline BaseEditRow* row(QWidget* root, const QString& caption)
+// The edit row under `root` whose caption label reads `caption`, among the rows of type Row.
+template <class Row = BaseEditRow> Row* row(QWidget* root, const QString& caption)
 {
-    for (BaseEditRow* candidate : root->findChildren<BaseEditRow*>())
-        for (QLabel* label : candidate->findChildren<QLabel*>())
+    for (Row* candidate : root->findChildren<Row*>())
+        for (QLabel* label : candidate->template findChildren<QLabel*>())
             if (label->text() == caption)
                 return candidate;
     return nullptr;
