@@ -50,15 +50,41 @@ QLocale brazil()
     return QLocale(QLocale::Portuguese, QLocale::Brazil);
 }
 
-// code, description, retail, wholesale, weight, NCM, origin and id, as every lookup reads them.
-QString productSelect()
+QStringList productColumns()
 {
     QStringList columns;
     for (const char* key : productColumnKeys)
         columns << Database::sqlName(QLatin1String(key));
+    return columns;
+}
+
+// code, description, retail, wholesale, weight, NCM, origin and id, as every lookup reads them.
+QString productSelect()
+{
+    QStringList columns = productColumns();
     columns << Database::sqlName(QStringLiteral("nome_id"));
     return QStringLiteral("SELECT %1 FROM %2")
         .arg(columns.join(QStringLiteral(", ")), Database::sqlName("nome_tabela_produto"));
+}
+
+// The product statements that the editing slots and the import job share.
+QString productInsert()
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)")
+        .arg(Database::sqlName("nome_tabela_produto"), productColumns().join(QStringLiteral(", ")));
+}
+
+QString productUpdate(const QString& keyColumn)
+{
+    return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+        .arg(Database::sqlName("nome_tabela_produto"),
+             productColumns().join(QStringLiteral(" = ?, ")), keyColumn);
+}
+
+QString codeExists()
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? LIMIT 1")
+        .arg(Database::sqlName("nome_codigo"), Database::sqlName("nome_tabela_produto"));
 }
 
 // Owned by the per-thread storage: dropping it at thread end drops the connection.
@@ -308,8 +334,7 @@ QList<Produto*> Database::getProducts()
 bool Database::productExists(const QString& codigo)
 {
     QSqlQuery query(getConnection());
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? LIMIT 1")
-                           .arg(sqlName("nome_codigo"), sqlName("nome_tabela_produto"))))
+    if (!query.prepare(codeExists()))
         reportPrepareFailure(10, query.lastError().text());
     query.addBindValue(codigo);
     if (!query.exec()) {
@@ -467,14 +492,9 @@ int Database::insertProduct(int id, QString codigo, QString descricao, QString v
     Q_UNUSED(id);
     prepareProductTexts(QStringLiteral(">>>>> Inserindo produto:"), this, codigo, descricao, varejo,
                         atacado, pesoqtd, ncm, origem);
-    QStringList columns;
-    for (const char* key : productColumnKeys)
-        columns << sqlName(QLatin1String(key));
     const QString table = sqlName("nome_tabela_produto");
     QSqlQuery query(getConnection());
-    const bool prepared =
-        query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                          .arg(table, columns.join(QStringLiteral(", "))));
+    const bool prepared = query.prepare(productInsert());
     bindProduct(query, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
     logInfo(queryLine(query));
     if (!prepared) {
@@ -512,14 +532,8 @@ bool Database::updateProduct(int id, QString codigo, QString descricao, QString 
 {
     prepareProductTexts(QStringLiteral(">>>>> Atualizando produto:"), this, codigo, descricao,
                         varejo, atacado, pesoqtd, ncm, origem);
-    QStringList assignments;
-    for (const char* key : productColumnKeys)
-        assignments << sqlName(QLatin1String(key)) + QStringLiteral(" = ?");
     QSqlQuery query(getConnection());
-    const bool prepared =
-        query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                          .arg(sqlName("nome_tabela_produto"),
-                               assignments.join(QStringLiteral(", ")), sqlName("nome_id")));
+    const bool prepared = query.prepare(productUpdate(sqlName("nome_id")));
     bindProduct(query, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
     query.addBindValue(id);
     logInfo(queryLine(query));
@@ -814,8 +828,7 @@ void Database::applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd
 bool Database::hasProduct(QString codigo)
 {
     QSqlQuery query(getConnection());
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? LIMIT 1")
-                           .arg(sqlName("nome_codigo"), sqlName("nome_tabela_produto"))))
+    if (!query.prepare(codeExists()))
         reportPrepareFailure(1, query.lastError().text());
     query.addBindValue(codigo);
     if (!query.exec())
@@ -1020,14 +1033,6 @@ void runQuietly(QSqlDatabase db, const QString& statement)
     query.exec(statement);
 }
 
-QStringList productColumns()
-{
-    return {Database::sqlName("nome_codigo"),       Database::sqlName("nome_descricao"),
-            Database::sqlName("nome_preco_varejo"), Database::sqlName("nome_preco_atacado"),
-            Database::sqlName("nome_pesoqtd"),      Database::sqlName("nome_ncm"),
-            Database::sqlName("nome_origem")};
-}
-
 // One statement of a job, prepared on first use and then only bound and run again:
 // preparing per record costs several times the whole insert.
 struct JobStatement
@@ -1136,14 +1141,9 @@ void Database::importProductsJob(QString path)
         return;
     }
 
-    const QString table = sqlName("nome_tabela_produto");
-    const QStringList columns = productColumns();
-    JobStatement exists(
-        db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? LIMIT 1").arg(columns.at(0), table));
-    JobStatement update(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                                .arg(table, columns.join(QStringLiteral(" = ?, ")), columns.at(0)));
-    JobStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                                .arg(table, columns.join(QStringLiteral(", "))));
+    JobStatement exists(db, codeExists());
+    JobStatement update(db, productUpdate(sqlName("nome_codigo")));
+    JobStatement insert(db, productInsert());
 
     const bool fixedWidth =
         file.format() == ProductFile::Legado || file.format() == ProductFile::PluBase;
