@@ -3,12 +3,9 @@
 #include "Button.h"
 #include "CheckBoxRow.h"
 #include "Config.h"
-#include "HelpPanel.h"
+#include "ConfigForm.h"
 #include "TextEditRow.h"
 #include "ViewController.h"
-
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 const QString BalancaConfig::helpText = QString::fromUtf8(
     "<b>Código de barras de balança:</b><br></br><br></br>O texto contido no campo "
@@ -25,13 +22,6 @@ const QString BalancaConfig::helpText = QString::fromUtf8(
     "Customização de mensagens. Por exemplo: <b>[preco_balanca]</b> - Valor do peso "
     "referencia.<br></br>");
 
-namespace {
-QString flagText(const BaseEditRow* row)
-{
-    return row->text() == "1" ? "true" : "false";
-}
-} // namespace
-
 BalancaConfig::BalancaConfig(ViewController* viewController, QWidget* parent)
     : CustomWidget(parent), viewController(viewController)
 {
@@ -43,24 +33,14 @@ BalancaConfig::BalancaConfig(ViewController* viewController, QWidget* parent)
     exibirBalanca = new CheckBoxRow("Exibir mensagens da balança");
     for (int i = 0; i < 4; ++i)
         linhas[i] = new TextEditRow(QString("Linha %1").arg(i + 1));
-    auto* salvar = new Button("Salvar", "#F2F5A9");
-    salvar->setMinimumSize(100, 40);
 
-    auto* rows = new QVBoxLayout;
-    rows->addWidget(bandeira);
-    rows->addWidget(mascara);
-    rows->addWidget(exibirBalanca);
+    QList<QWidget*> rows{bandeira, mascara, exibirBalanca};
     for (TextEditRow* linha : linhas)
-        rows->addWidget(linha);
-    rows->addWidget(salvar);
-    rows->addStretch();
+        rows << linha;
+    auto* form = new ConfigForm(rows, helpText);
+    setLayout(form);
 
-    auto* layout = new QHBoxLayout;
-    layout->addLayout(rows, 0);
-    layout->addWidget(new HelpPanel(helpText), 0);
-    setLayout(layout);
-
-    connect(salvar, &Button::clicked, this, &BalancaConfig::save);
+    connect(form->saveButton(), &Button::clicked, this, &BalancaConfig::save);
     load();
 }
 
@@ -81,7 +61,7 @@ void BalancaConfig::save()
     Config* config = Config::instance();
     config->setBalanca("bandeira", bandeira->text());
     config->setBalanca("formato_balanca", mascara->text());
-    config->setBalanca("custom_exibir_balanca", flagText(exibirBalanca));
+    config->setBalanca("custom_exibir_balanca", ConfigForm::trueFalse(exibirBalanca));
     for (int i = 0; i < 4; ++i)
         config->setBalanca(QString("custom_balanca%1").arg(i + 1), linhas[i]->text());
     emit viewController->openDialog("Configuração salva", false);

@@ -3,12 +3,9 @@
 #include "Button.h"
 #include "CheckBoxRow.h"
 #include "Config.h"
-#include "HelpPanel.h"
+#include "ConfigForm.h"
 #include "TextEditRow.h"
 #include "ViewController.h"
-
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 const QString MensagemConfig::helpText = QString::fromUtf8(
     "<b>Customização de texto de display:</b><br></br><br></br>Customize nos campos à esquerda o "
@@ -31,22 +28,15 @@ MensagemConfig::MensagemConfig(ViewController* viewController, QWidget* parent)
     for (int i = 0; i < 4; ++i)
         linhas[i] = new TextEditRow(QString("Linha %1").arg(i + 1));
     exibirSemValor = new CheckBoxRow("Exibir linhas vazias");
-    auto* salvar = new Button("Salvar", "#F2F5A9");
-    salvar->setMinimumSize(100, 40);
 
-    auto* rows = new QVBoxLayout;
+    QList<QWidget*> rows;
     for (TextEditRow* linha : linhas)
-        rows->addWidget(linha);
-    rows->addWidget(exibirSemValor);
-    rows->addWidget(salvar);
-    rows->addStretch();
+        rows << linha;
+    rows << exibirSemValor;
+    auto* form = new ConfigForm(rows, helpText);
+    setLayout(form);
 
-    auto* layout = new QHBoxLayout;
-    layout->addLayout(rows, 0);
-    layout->addWidget(new HelpPanel(helpText), 0);
-    setLayout(layout);
-
-    connect(salvar, &Button::clicked, this, &MensagemConfig::save);
+    connect(form->saveButton(), &Button::clicked, this, &MensagemConfig::save);
     load();
 }
 
@@ -65,7 +55,6 @@ void MensagemConfig::save()
     Config* config = Config::instance();
     for (int i = 0; i < 4; ++i)
         config->setCustomDisplay(QString("custom_linha%1").arg(i + 1), linhas[i]->text());
-    config->setCustomDisplay("custom_exibir_sem_valor",
-                             exibirSemValor->text() == "1" ? "true" : "false");
+    config->setCustomDisplay("custom_exibir_sem_valor", ConfigForm::trueFalse(exibirSemValor));
     emit viewController->openDialog("Configuração salva", false);
 }

@@ -2,10 +2,8 @@
 
 #include "Button.h"
 #include "Config.h"
+#include "ConfigForm.h"
 #include "ViewController.h"
-
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 SistemaConfig::SistemaConfig(ViewController* viewController, QWidget* parent)
     : CustomWidget(parent), importacaoAutomatica("Importação automática"),
@@ -15,21 +13,10 @@ SistemaConfig::SistemaConfig(ViewController* viewController, QWidget* parent)
     setStyleSheet("SistemaConfig{background-color:\"#BECBF8\";}");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    auto* salvar = new Button("Salvar", "#F2F5A9");
-    salvar->setMinimumSize(100, 40);
-    auto* column = new QVBoxLayout;
-    column->addWidget(&importacaoAutomatica);
-    column->addWidget(&exclusaoAutomatica);
-    column->addWidget(&caminho);
-    column->addWidget(&intervalo);
-    column->addWidget(salvar);
-    column->addStretch();
-    auto* layout = new QHBoxLayout;
-    layout->addLayout(column, 0);
-    layout->addStretch();
-    setLayout(layout);
+    auto* form = new ConfigForm({&importacaoAutomatica, &exclusaoAutomatica, &caminho, &intervalo});
+    setLayout(form);
 
-    connect(salvar, &Button::clicked, this, &SistemaConfig::save);
+    connect(form->saveButton(), &Button::clicked, this, &SistemaConfig::save);
     load();
 }
 

@@ -4,6 +4,7 @@
 #include "CheckBoxRow.h"
 #include "ComboBoxRow.h"
 #include "Config.h"
+#include "ConfigForm.h"
 #include "IpEditRow.h"
 #include "PasswordRow.h"
 #include "SpinBoxRow.h"
@@ -47,8 +48,7 @@ ZuvConfig::ZuvConfig(ViewController* viewController, QWidget* parent)
     senha = new PasswordRow("Senha");
     for (int i = 0; i < 8; ++i)
         linhas[i] = new TextEditRow(QString("Linha %1").arg(i + 1));
-    salvar = new Button("Salvar", "#F2F5A9");
-    salvar->setMinimumSize(100, 40);
+    salvar = ConfigForm::newSaveButton();
 
     buildLayout();
     connect(salvar, &Button::clicked, this, &ZuvConfig::save);
