@@ -6,6 +6,7 @@
 #include "IpEditRow.h"
 #include "Log.h"
 #include "PasswordRow.h"
+#include "SecurityProtocol.h"
 #include "SpinBoxRow.h"
 #include "TerminaisEditHeader.h"
 #include "Terminal.h"
@@ -17,13 +18,12 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList protocolos = {"Nenhum", "WEP64", "WEP128", "WPA", "WPA2"};
 // Position of the password in a configuration list; the older form has none.
 const int senhaIndex = 18;
 
 QString protocolIndex(const QString& name)
 {
-    return QString::number(qMax(0, protocolos.indexOf(name)));
+    return QString::number(qMax(0, SecurityProtocol::names.indexOf(name)));
 }
 
 QStringList maskedConfig(QStringList configs, int passwordIndex)
@@ -65,7 +65,7 @@ void TerminaisEdit::createRows()
     quieto = new CheckBoxRow("Modo quieto");
     ssid = new TextEditRow("SSID");
     ssid->setMaxLength(32);
-    seguranca = new ComboBoxRow("Protocolo de segurança", protocolos);
+    seguranca = new ComboBoxRow("Protocolo de segurança", SecurityProtocol::names);
     senha = new PasswordRow("Senha");
     senha->setMaxLength(63);
     for (int i = 0; i < 8; ++i) {

@@ -7,6 +7,7 @@
 #include "ConfigForm.h"
 #include "IpEditRow.h"
 #include "PasswordRow.h"
+#include "SecurityProtocol.h"
 #include "SpinBoxRow.h"
 #include "TextEditRow.h"
 #include "VerticalScrollArea.h"
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList protocolos = {"Nenhum", "WEP64", "WEP128", "WPA", "WPA2"};
-
 QHBoxLayout* line(QWidget* first, QWidget* second = nullptr)
 {
     auto* box = new QHBoxLayout;
@@ -44,7 +43,7 @@ ZuvConfig::ZuvConfig(ViewController* viewController, QWidget* parent)
     quieto = new CheckBoxRow("Modo quieto");
     interfaceRede = new ComboBoxRow("Interface", {"Ethernet", "Wi-Fi"});
     ssid = new TextEditRow("SSID");
-    seguranca = new ComboBoxRow("Protocolo de segurança", protocolos);
+    seguranca = new ComboBoxRow("Protocolo de segurança", SecurityProtocol::names);
     senha = new PasswordRow("Senha");
     for (int i = 0; i < 8; ++i)
         linhas[i] = new TextEditRow(QString("Linha %1").arg(i + 1));
@@ -100,7 +99,7 @@ void ZuvConfig::load()
     interfaceRede->setText(config->zuv("interface"));
     ssid->setText(config->zuv("ssid"));
     // config.ini keeps the protocol's name; an unknown name leaves the combo as it is.
-    const int protocolo = protocolos.indexOf(config->zuv("seguranca"));
+    const int protocolo = SecurityProtocol::names.indexOf(config->zuv("seguranca"));
     if (protocolo >= 0)
         seguranca->setText(QString::number(protocolo));
     senha->setText(config->zuv("senha"));
