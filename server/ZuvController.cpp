@@ -41,6 +41,33 @@ Log* logger()
     return Log::instance();
 }
 
+// The library's calls that read one text from a terminal (version, MAC, configuration...).
+using TextQueryFn = int (*)(const char* ipText, int port, char* out);
+
+bool queryText(TextQueryFn query, const QString& ip, uint port, QString& text)
+{
+    if (!query)
+        return false;
+    const TextBuffer ipText(ip);
+    char answer[answerBufferSize] = {};
+    if (!query(ipText.data, int(port), answer))
+        return false;
+    text = fromLibrary(answer, answerBufferSize);
+    return true;
+}
+
+// The library's form of a terminal's address; false, logged, when it lacks Inet_Addr.
+bool addressOf(const TerminalLinkApi& api, const QString& ip, uint port, TerminalAddress& address)
+{
+    if (!api.Inet_Addr) {
+        logger()->error(QStringLiteral("Pointer to function Inet_Addr invalid -> zuvLorvo.dll"));
+        return false;
+    }
+    address.ip = api.Inet_Addr(ip.toLatin1().constData());
+    address.port = quint16(port);
+    return true;
+}
+
 } // namespace
 
 struct ZuvController::OwnerJob
@@ -237,15 +264,15 @@ Terminal* ZuvController::findOrCreate(const QString& ip, uint port, const QStrin
 
 QString ZuvController::probeVersion(const QString& ip, uint port, QString version)
 {
-    if (!version.contains(QLatin1String("4700")) || !api.TestZuv4700NewVersion)
+    if (!version.contains(QLatin1String("4700")))
         return version;
-    const TextBuffer ipText(ip);
-    char answer[answerBufferSize] = {};
-    const int ok = api.TestZuv4700NewVersion(ipText.data, int(port), answer);
-    if (!ok || !fromLibrary(answer, answerBufferSize).contains(QLatin1String("config2")))
+    QString answer;
+    if (!queryText(api.TestZuv4700NewVersion, ip, port, answer) ||
+        !answer.contains(QLatin1String("config2")))
         return version;
     version.replace(QLatin1String("4700"), QLatin1String("4701"));
     if (api.SetZuvVersion) {
+        const TextBuffer ipText(ip);
         const TextBuffer versionText(version);
         if (api.SetZuvVersion(ipText.data, int(port), versionText.data))
             qDebug() << "Trocou a versão";
@@ -388,13 +415,9 @@ bool ZuvController::sendPrice(QString ip, uint port, QString line1, QString line
     logger()->info(QStringLiteral("Enviando dados para ZUV %1:%2").arg(ip).arg(port));
     for (const QString& line : {line1, line2, line3, line4})
         logger()->info(line);
-    if (!api.Inet_Addr) {
-        logger()->error(QStringLiteral("Pointer to function Inet_Addr invalid -> zuvLorvo.dll"));
-        return false;
-    }
     TerminalAddress address{};
-    address.ip = api.Inet_Addr(ip.toLatin1().constData());
-    address.port = quint16(port);
+    if (!addressOf(api, ip, port, address))
+        return false;
 
     const QString version = getVersion(ip, port);
     logger()->info(QStringLiteral("Versao do ZUV: %1").arg(version));
@@ -413,29 +436,24 @@ bool ZuvController::sendPrice(QString ip, uint port, QString line1, QString line
 
 bool ZuvController::sendNotFound(QString ip, uint port)
 {
-    if (!api.Inet_Addr) {
-        logger()->error(QStringLiteral("Pointer to function Inet_Addr invalid -> zuvLorvo.dll"));
+    TerminalAddress address{};
+    if (!addressOf(api, ip, port, address))
         return false;
-    }
     if (!api.bSendProdNotFound) {
         logger()->error(
             QStringLiteral("Pointer to function bSendProdNotFound invalid -> zuvLorvo.dll"));
         return false;
     }
-    TerminalAddress address{};
-    address.ip = api.Inet_Addr(ip.toLatin1().constData());
-    address.port = quint16(port);
     return api.bSendProdNotFound(&address) != 0;
 }
 
 QString ZuvController::getVersion(QString ip, uint port)
 {
     logger()->info(QStringLiteral("Solicitada versao do terminal %1").arg(ip));
-    const TextBuffer ipText(ip);
-    char answer[answerBufferSize] = {};
-    if (api.GetZuvVersion && api.GetZuvVersion(ipText.data, int(port), answer)) {
+    QString version;
+    if (queryText(api.GetZuvVersion, ip, port, version)) {
         logger()->info(QStringLiteral("Leitura de versao bem sucedida"));
-        return fromLibrary(answer, answerBufferSize);
+        return version;
     }
     logger()->error(QStringLiteral("Falha na leitura de versao"));
     return QString();
@@ -444,11 +462,10 @@ QString ZuvController::getVersion(QString ip, uint port)
 QString ZuvController::getMac(QString ip, uint port)
 {
     logger()->info(QStringLiteral("Solicitado MAC do terminal %1").arg(ip));
-    const TextBuffer ipText(ip);
-    char answer[answerBufferSize] = {};
-    if (api.GetMacAddress && api.GetMacAddress(ipText.data, int(port), answer)) {
+    QString mac;
+    if (queryText(api.GetMacAddress, ip, port, mac)) {
         logger()->info(QStringLiteral("Leitura de MAC bem sucedida"));
-        return fromLibrary(answer, answerBufferSize);
+        return mac;
     }
     logger()->error(QStringLiteral("Falha na leitura de MAC"));
     return QString();
@@ -457,12 +474,11 @@ QString ZuvController::getMac(QString ip, uint port)
 QString ZuvController::readConfiguration(QString ip, uint port)
 {
     logger()->info(QStringLiteral("Solicitada configuracao do terminal %1").arg(ip));
-    const TextBuffer ipText(ip);
-    char answer[answerBufferSize] = {};
-    int ok = 0;
+    QString answer;
+    bool ok = false;
     if (api.GetConfiguration) {
         logger()->info(QStringLiteral("Entrando GetConfiguration..."));
-        ok = api.GetConfiguration(ipText.data, int(port), answer);
+        ok = queryText(api.GetConfiguration, ip, port, answer);
         logger()->info(QStringLiteral("Saindo GetConfiguration..."));
     }
     if (!ok) {
@@ -470,7 +486,7 @@ QString ZuvController::readConfiguration(QString ip, uint port)
         return QString(QLatin1String(""));
     }
     logger()->info(QStringLiteral("Leitura de configuracao bem sucedida"));
-    return fromLibrary(answer, answerBufferSize);
+    return answer;
 }
 
 QStringList ZuvController::getConfig(QString ip, uint port)
