@@ -3,10 +3,10 @@
 #include "Log.h"
 #include "PageTestHelpers.h"
 #include "Produto.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "ViewController.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -14,6 +14,7 @@
 #include <memory>
 
 using pagetest::click;
+using zuvtest::writeFile;
 
 namespace {
 
@@ -41,20 +42,6 @@ protected:
         return answer;
     }
 };
-
-QString readAll(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QString::fromLocal8Bit(file.readAll());
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 const QString codigo = "7891000100103";
 
@@ -130,7 +117,7 @@ private slots:
         QVERIFY(loggedPath(lines, "Arquivo: ", path));
         QCOMPARE(page->proposedNames, QStringList{proposedName});
 
-        const QString written = readAll(path);
+        const QString written = QString::fromLocal8Bit(zuvtest::readFile(path));
         QVERIFY2(written.startsWith(codigo), qPrintable(written));
         if (csv) {
             QVERIFY(written.contains(codigo + ";Arroz tipo 1;"));
