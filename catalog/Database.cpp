@@ -184,20 +184,21 @@ QObject* ownerOnThisThread(QObject* wanted)
     return wanted && wanted->thread() == QThread::currentThread() ? wanted : nullptr;
 }
 
-// After a lookup ran: whether it found a row, the miss logged.
+// After a product lookup ran: whether it found a row, either way logged.
 bool firstRowFound(QSqlQuery& query)
 {
     logInfo(QStringLiteral("Execucao da query OK"));
-    if (query.next())
+    if (query.next()) {
+        logInfo(QStringLiteral("Busca de produto OK:"));
         return true;
+    }
     logInfo(QStringLiteral("Busca nao encontrou nenhum resultado"));
     return false;
 }
 
-// The fields both product lookups fill alike from a row of productSelect().
+// The fields the list and both lookups fill alike from a row of productSelect().
 Produto* productFromRow(const QSqlQuery& query, QObject* owner)
 {
-    logInfo(QStringLiteral("Busca de produto OK:"));
     auto* prod = new Produto(owner);
     prod->codigo = query.value(0).toString();
     prod->id = query.value(7).toInt();
@@ -308,15 +309,9 @@ QList<Produto*> Database::getProducts()
     } else {
         logInfo(QStringLiteral("Consulta de produtos OK"));
         while (query.next()) {
-            auto* prod = new Produto(ownerOnThisThread(parent()));
-            prod->codigo = query.value(0).toString();
+            auto* prod = productFromRow(query, ownerOnThisThread(parent()));
             prod->descricao = query.value(1).toString();
-            prod->varejo = formatMoney(query.value(2).toLongLong());
-            prod->atacado = formatMoney(query.value(3).toLongLong());
             prod->pesoqtd = formatMoney(query.value(4).toLongLong());
-            prod->ncm = query.value(5).toString();
-            prod->origem = query.value(6).toString();
-            prod->id = query.value(7).toInt();
             list.append(prod);
         }
     }
