@@ -25,6 +25,7 @@
 
 #include <memory>
 
+using pagetest::logged;
 using pagetest::row;
 using pagetest::stored;
 
@@ -52,15 +53,6 @@ class ConfigPagesTest : public QObject
         QCOMPARE(dialogs->count(), 1);
         QCOMPARE(dialogs->at(0).at(0).toString(), QString("Configuração salva"));
         QCOMPARE(dialogs->at(0).at(1).toBool(), false);
-    }
-
-    static bool logged(const QSignalSpy& lines, const QString& text)
-    {
-        for (const QList<QVariant>& line : lines) {
-            if (line.at(0).toString().endsWith(":: " + text + "'"))
-                return true;
-        }
-        return false;
     }
 
 private slots:

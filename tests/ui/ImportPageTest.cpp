@@ -48,12 +48,7 @@ const QString codigo = "7891000100103";
 // The catalogue names the path it was given in its log: the page must pass a file URL.
 bool loggedPath(const QSignalSpy& lines, const QString& prefix, const QString& path)
 {
-    const QString expected = prefix + QUrl::fromLocalFile(path).toString() + "'";
-    for (const QList<QVariant>& line : lines) {
-        if (line.at(0).toString().endsWith(":: " + expected))
-            return true;
-    }
-    return false;
+    return pagetest::logged(lines, prefix + QUrl::fromLocalFile(path).toString());
 }
 
 } // namespace

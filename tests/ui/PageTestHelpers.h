@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -22,6 +23,16 @@ inline void click(QWidget* root, const QString& caption)
     if (!button)
         QFAIL(qPrintable("no button " + caption));
     button->click();
+}
+
+// Whether one of the log lines the spy caught ends in `message`.
+inline bool logged(const QSignalSpy& lines, const QString& message)
+{
+    for (const QList<QVariant>& line : lines) {
+        if (line.at(0).toString().endsWith(":: " + message + "'"))
+            return true;
+    }
+    return false;
 }
 
 // The texts of every label under `root`, in child order.
