@@ -7,9 +7,9 @@
 // The terminals and the reference each run in a process of their own, so that every
 // figure is the CPU of one side only. Usage: LinkIdleBench [seconds per figure, default 10]
 #include "Exports.h"
+#include "TestSockets.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
@@ -52,17 +51,10 @@ double measureCpu(double seconds)
 
 int connectTo(uint16_t port)
 {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        close(s);
-        return -1;
-    }
+    const int s = zuvtest::connectLoopback(port);
     const int one = 1;
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (s >= 0)
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return s;
 }
 
@@ -214,23 +206,16 @@ void referenceRead(int init, int end)
 
 void reference(Channel channel)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    const int listener = zuvtest::boundSocket(SOCK_STREAM | SOCK_NONBLOCK, "127.0.0.1", 0);
     listen(listener, 512);
-    bind(udp, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    socklen_t size = sizeof local;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&local), &size);
+    const int udp = zuvtest::boundSocket(SOCK_DGRAM | SOCK_NONBLOCK, "127.0.0.1", 0);
     std::thread(referenceAccept, listener).detach();
     for (int init = 0; init < kSlots; init += kChunk)
         std::thread(referenceLiveLoop, init, std::min(init + kChunk, kSlots)).detach();
     std::thread(referenceDiscovery, udp).detach();
     for (int init = 0; init < kSlots; init += kChunk)
         std::thread(referenceRead, init, std::min(init + kChunk, kSlots)).detach();
-    channel.say(std::to_string(ntohs(local.sin_port)));
+    channel.say(std::to_string(zuvtest::localPortOf(listener)));
     for (;;) {
         const std::string command = channel.hear();
         if (command.empty() || command == "quit")

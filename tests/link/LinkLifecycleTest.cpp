@@ -2,12 +2,11 @@
 // events not yet enabled, then enabled, and bTerminate. The steps depend on each other.
 #include "FakeTerminal.h"
 #include "LinkTestSupport.h"
+#include "TestSockets.h"
 
-#include <arpa/inet.h>
 #include <cstring>
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,29 +17,8 @@ namespace {
 
 int listenOn(uint16_t port)
 {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    // Earlier runs may leave connections on the port in TIME_WAIT; a listener still holds it.
-    const int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0) {
-        close(s);
-        return -1;
-    }
-    return s;
-}
-
-int bindUdp(uint16_t port)
-{
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    const int s = zuvtest::boundSocket(SOCK_STREAM, "0.0.0.0", port);
+    if (s >= 0 && listen(s, 4) != 0) {
         close(s);
         return -1;
     }
@@ -90,7 +68,7 @@ TEST(LinkLifecycle, everythingInOrder)
     EXPECT_EQ(CloseTerminal(&nobody), 0);
 
     // The discovery port taken: the set-up fails and leaves port 6500 free again.
-    const int udpHolder = bindUdp(7500);
+    const int udpHolder = zuvtest::boundSocket(SOCK_DGRAM, "0.0.0.0", 7500);
     ASSERT_GE(udpHolder, 0) << "port 7500 is in use on this machine";
     EXPECT_EQ(bInitialize(reinterpret_cast<void*>(kFakeWindow)), 0);
     close(udpHolder);

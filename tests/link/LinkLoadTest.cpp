@@ -2,13 +2,12 @@
 // connect/close churn. Afterwards the library still serves every slot and a fresh terminal.
 #include "FakeTerminal.h"
 #include "LinkTestSupport.h"
+#include "TestSockets.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <random>
 #include <set>
@@ -19,28 +18,6 @@ using namespace linktest;
 using zuvtest::FakeTerminal;
 
 namespace {
-
-int connectRaw()
-{
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(6500);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        close(s);
-        return -1;
-    }
-    return s;
-}
-
-uint16_t localPortOf(int s)
-{
-    sockaddr_in me{};
-    socklen_t size = sizeof me;
-    getsockname(s, reinterpret_cast<sockaddr*>(&me), &size);
-    return ntohs(me.sin_port);
-}
 
 // What each raw connection saw: the greeting, or a close without one.
 struct Outcome
@@ -122,7 +99,7 @@ TEST_F(LinkLoadTest, moreConnectionsThanSlots)
 {
     std::vector<int> sockets;
     for (int i = 0; i < 520; ++i) {
-        const int s = connectRaw();
+        const int s = zuvtest::connectLoopback(6500);
         ASSERT_GE(s, 0) << "connection " << i;
         sockets.push_back(s);
     }
@@ -133,9 +110,9 @@ TEST_F(LinkLoadTest, moreConnectionsThanSlots)
     // Every slot still works: each held connection's barcode comes through.
     std::set<uint16_t> expected;
     for (int s : sockets) {
-        const std::string code = "#" + std::to_string(localPortOf(s));
+        const std::string code = "#" + std::to_string(zuvtest::localPortOf(s));
         if (send(s, code.data(), code.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(code.size()))
-            expected.insert(localPortOf(s));
+            expected.insert(zuvtest::localPortOf(s));
     }
     std::set<uint16_t> seen;
     eventually(
@@ -206,9 +183,9 @@ TEST_F(LinkLoadTest, connectCloseChurn)
 {
     std::vector<uint16_t> ports;
     for (int i = 0; i < 300; ++i) {
-        const int s = connectRaw();
+        const int s = zuvtest::connectLoopback(6500);
         ASSERT_GE(s, 0);
-        ports.push_back(localPortOf(s));
+        ports.push_back(zuvtest::localPortOf(s));
         if (i % 3 == 0) {
             linger hard{1, 0}; // some go with a reset, some with a close
             setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);

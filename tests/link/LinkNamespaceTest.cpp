@@ -2,6 +2,7 @@
 // the test creates and removes itself. The library runs in namespace A, terminals in B.
 #include "FakeTerminal.h"
 #include "LinkTestSupport.h"
+#include "TestSockets.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -57,27 +58,10 @@ void inTerminalNamespace(const std::function<void()>& work)
     }).join();
 }
 
-int udpSocket(const char* ip, uint16_t port)
-{
-    const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = inet_addr(ip);
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(s);
-        return -1;
-    }
-    return s;
-}
-
 void sendRequest(int s, const std::string& text)
 {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(7500);
-    to.sin_addr.s_addr = inet_addr(kServerIp);
-    sendto(s, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    const sockaddr_in to = zuvtest::ipv4Address(kServerIp, 7500);
+    sendto(s, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 std::string receiveAnswer(int s, int timeoutMs)
@@ -197,8 +181,8 @@ TEST_F(LinkNamespaceTest, discoveryAnswersTheAddressInTheRequest)
                                   char(b[2]), char(b[3]), char(b[0] ^ b[1] ^ b[2] ^ b[3]),
                                   '\x03'};
     inTerminalNamespace([&] {
-        const int terminal = udpSocket(kTerminalIp, 7500);
-        const int other = udpSocket(kOtherIp, 7500);
+        const int terminal = zuvtest::boundSocket(SOCK_DGRAM | SOCK_CLOEXEC, kTerminalIp, 7500);
+        const int other = zuvtest::boundSocket(SOCK_DGRAM | SOCK_CLOEXEC, kOtherIp, 7500);
         ASSERT_GE(terminal, 0);
         ASSERT_GE(other, 0);
 

@@ -1,5 +1,7 @@
 #include "FakeTerminal.h"
 
+#include "TestSockets.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -95,11 +97,8 @@ bool FakeTerminal::connect(const std::string& host, uint16_t serverPort, uint16_
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (localPort != 0) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(localPort);
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        const sockaddr_in local = ipv4Address("0.0.0.0", localPort);
+        if (::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
             ::close(s);
             return false;
         }
