@@ -48,6 +48,15 @@ class ConfigPagesTest : public QObject
 
     void clickSalvar(QWidget* page) { pagetest::click(page, "Salvar"); }
 
+    // Writes "estragado" to the keys on disk once the store's pending write is out.
+    static void spoil(const QString& group, const QStringList& keys)
+    {
+        QCoreApplication::processEvents();
+        QSettings file("config.ini", QSettings::IniFormat);
+        for (const QString& key : keys)
+            file.setValue(group + "/" + key, "estragado");
+    }
+
     void expectConfirmation()
     {
         QCOMPARE(dialogs->count(), 1);
@@ -77,16 +86,11 @@ private slots:
         QCOMPARE(protocolo->currentText(), QString("Nenhum"));
 
         // Spoil the file behind the store's back: an unchanged page still writes every key.
-        QCoreApplication::processEvents();
         QStringList keys = {"ip_servidor",    "gateway",   "netmask", "contraste", "quieto",
                             "tempo_exibicao", "interface", "ssid",    "seguranca", "senha"};
         for (int i = 1; i <= 8; ++i)
             keys << QString("pub_linha%1").arg(i);
-        {
-            QSettings file("config.ini", QSettings::IniFormat);
-            for (const QString& key : keys)
-                file.setValue("zuv/" + key, "estragado");
-        }
+        spoil("zuv", keys);
 
         clickSalvar(&page);
         expectConfirmation();
@@ -454,12 +458,7 @@ private slots:
         else
             page = std::make_unique<SistemaConfig>(hub.get());
         // Spoil the file behind the store's back: only what the page writes replaces it.
-        QCoreApplication::processEvents();
-        {
-            QSettings file("config.ini", QSettings::IniFormat);
-            for (const QString& key : keys)
-                file.setValue(group + "/" + key, "estragado");
-        }
+        spoil(group, keys);
         clickSalvar(page.get());
         expectConfirmation();
         QTRY_VERIFY(stored(group, keys.first()) != "estragado");
