@@ -157,23 +157,17 @@ void DbController::exportProducts(QString path, int formato)
 
 void DbController::importProducts(QString path)
 {
-    if (isLoad) {
-        logInfo(kImportRunning);
+    if (!claimImport(false)) {
         return;
     }
-    isLoad = true;
-    isAutoLoad = false;
     database->importProducts(path);
 }
 
 void DbController::importIbptax(QString path)
 {
-    if (isLoad) {
-        logInfo(kImportRunning);
+    if (!claimImport(false)) {
         return;
     }
-    isLoad = true;
-    isAutoLoad = false;
     database->importIbptax(path);
 }
 
@@ -275,12 +269,9 @@ bool DbController::loadData()
 
 void DbController::autoLoadData()
 {
-    if (isLoad) {
-        logInfo(kImportRunning);
+    if (!claimImport(true)) {
         return;
     }
-    isLoad = true;
-    isAutoLoad = true;
     const QString path = sistema("importacao_automatica_dir");
     logInfo(QStringLiteral(
         "Importacao automatica iniciada! Buscando arquivo para importar automaticamente..."));
@@ -291,8 +282,7 @@ void DbController::autoLoadData()
         database->importProducts(QUrl::fromLocalFile(path).toString());
     } else {
         logInfo(QStringLiteral("Arquivo nao encontrado."));
-        isLoad = false;
-        isAutoLoad = false;
+        setDisableIsLoad();
     }
 }
 
@@ -362,12 +352,22 @@ void DbController::apagarArquivo()
             logError(QStringLiteral("Falha ao apagar arquivo de importacao"));
         }
     }
-    isLoad = false;
-    isAutoLoad = false;
+    setDisableIsLoad();
 }
 
 void DbController::invalidateAndNotify()
 {
     proxyModel->invalidate();
     emit produtosChanged();
+}
+
+bool DbController::claimImport(bool automatic)
+{
+    if (isLoad) {
+        logInfo(kImportRunning);
+        return false;
+    }
+    isLoad = true;
+    isAutoLoad = automatic;
+    return true;
 }

@@ -84,6 +84,8 @@ private slots:
 private:
     void connectSignals();
     void invalidateAndNotify();
+    // Takes the one import slot; false, logged, while another import holds it.
+    bool claimImport(bool automatic);
 
     Database* database;
     ProdutoModel* productModel;
