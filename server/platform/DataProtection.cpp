@@ -23,32 +23,34 @@ bool sodiumReady()
     return ready;
 }
 
-bool readAll(int fd, unsigned char* out, size_t size)
+// Moves all size bytes through step (one read or write from an offset), retrying after a
+// signal.
+template <typename Step> bool transferAll(size_t size, Step step)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, out + done, size - done);
+        const ssize_t n = step(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         done += static_cast<size_t>(n);
     }
+    return true;
+}
+
+bool readAll(int fd, unsigned char* out, size_t size)
+{
+    if (!transferAll(size, [&](size_t done) { return ::read(fd, out + done, size - done); }))
+        return false;
     unsigned char extra;
     return ::read(fd, &extra, 1) == 0; // a key file of another size is not ours
 }
 
 bool writeAll(int fd, const unsigned char* data, size_t size)
 {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
+    if (!transferAll(size, [&](size_t done) { return ::write(fd, data + done, size - done); }))
+        return false;
     return ::fsync(fd) == 0;
 }
 
