@@ -174,10 +174,7 @@ void DialogsTest::progressSecondOpeningKeepsLastValue()
     QVERIFY(qobject_cast<ProgressDialog*>(page));
     QCOMPARE(page->findChild<QProgressBar*>()->value(), 100);
     QVERIFY(button(page, "Ok")->isEnabled());
-    QStringList titles;
-    for (QLabel* label : page->findChildren<QLabel*>())
-        titles << label->text();
-    QVERIFY(titles.contains("Deletando produtos..."));
+    QVERIFY(uitest::labelTexts(page).contains("Deletando produtos..."));
 }
 
 void DialogsTest::progressOkClosesOverlay()

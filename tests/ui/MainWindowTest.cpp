@@ -195,10 +195,7 @@ void MainWindowTest::openDialogShowsMessageOnceAndOkHidesIt()
 
     // The message is set once per emission: a second one replaces the text.
     emit hub->openDialog("Segunda", false);
-    QStringList texts;
-    for (QLabel* label : message->findChildren<QLabel*>())
-        texts << label->text();
-    QCOMPARE(texts, QStringList{"Segunda"});
+    QCOMPARE(uitest::labelTexts(message), QStringList{"Segunda"});
 }
 
 void MainWindowTest::overlayCoversTheContent_data()

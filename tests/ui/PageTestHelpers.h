@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QString>
@@ -14,6 +13,7 @@
 
 namespace pagetest {
 
+using uitest::labelTexts;
 using uitest::row;
 
 // Clicks the button under `root` with that caption; fails the running test when there is none.
@@ -33,15 +33,6 @@ inline bool logged(const QSignalSpy& lines, const QString& message)
             return true;
     }
     return false;
-}
-
-// The texts of every label under `root`, in child order.
-inline QStringList labelTexts(QWidget* root)
-{
-    QStringList texts;
-    for (QLabel* label : root->findChildren<QLabel*>())
-        texts << label->text();
-    return texts;
 }
 
 // Writes config.ini in the current directory, one "key=value" per line after [group].

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace uitest {
@@ -27,6 +28,15 @@ template <class Row = BaseEditRow> Row* row(QWidget* root, const QString& captio
             if (label->text() == caption)
                 return candidate;
     return nullptr;
+}
+
+// The texts of every label under `root`, in child order.
+inline QStringList labelTexts(QWidget* root)
+{
+    QStringList texts;
+    for (QLabel* label : root->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
 }
 
 // Saves a picture of the widget in the build folder, for a look by eye.
