@@ -40,7 +40,7 @@ TerminalLinkApi TerminalLinkApi::resolve(const QString& libraryName)
     TerminalLinkApi api;
     QFunctionPointer found[23];
     for (int i = 0; i < 23; ++i)
-        found[i] = QLibrary::resolve(libraryName, QByteArray(names[i]).constData());
+        found[i] = QLibrary::resolve(libraryName, names[i]);
 
     keep(api.bInitialize, found[0]);
     keep(api.bTerminate, found[1]);
