@@ -137,13 +137,7 @@ std::string encodeField(const std::string& text)
 
 bool sendTwoLinePrice(const char* ip, int port, char* line1, char* line2)
 {
-    applyLineRule(line1);
-    applyLineRule(line2);
-    if (empty(line1) || empty(line2))
-        return false;
-    const std::string message = std::string("#") + line1 + "|" + line2;
-    LockedSlot slot = lockSlot(ip, port);
-    return slot && sendAll(slot->socket, message.data(), message.size());
+    return sendFourLinePrice(ip, port, line1, line2, nullptr, nullptr);
 }
 
 bool sendFourLinePrice(const char* ip, int port, char* line1, char* line2, char* line3, char* line4)
