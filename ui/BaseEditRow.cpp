@@ -18,11 +18,16 @@ void BaseEditRow::applyRowLook(int minimumHeight, bool ownSizePolicy)
     setMinimumHeight(minimumHeight);
 }
 
-void BaseEditRow::layOutLineEdit(QLabel* caption, QLineEdit* field)
+QHBoxLayout* BaseEditRow::layOutCaption(QLabel* caption)
 {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(caption);
     layout->addStretch();
-    layout->addWidget(field);
+    return layout;
+}
+
+void BaseEditRow::layOutLineEdit(QLabel* caption, QLineEdit* field)
+{
+    layOutCaption(caption)->addWidget(field);
     connect(field, &QLineEdit::textChanged, this, &BaseEditRow::textChanged);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -28,6 +29,8 @@ public slots:
 protected:
     // The row look: its own class-keyed style, fixed height, expanding width.
     void applyRowLook(int minimumHeight = 40, bool ownSizePolicy = true);
+    // The row's box: caption on the left, then room; the editor goes at its end.
+    QHBoxLayout* layOutCaption(QLabel* caption);
     // Caption on the left, the line edit on the right; its edits are the row's edits.
     void layOutLineEdit(QLabel* caption, QLineEdit* field);
 };

@@ -6,9 +6,7 @@ CheckBoxRow::CheckBoxRow(QString captionText, QWidget* parent)
     : BaseEditRow(parent), caption(captionText)
 {
     applyRowLook();
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(&caption);
-    layout->addStretch();
+    QHBoxLayout* layout = layOutCaption(&caption);
     layout->addWidget(&checkBox);
     connect(&checkBox, &QCheckBox::toggled, this, &CheckBoxRow::checkedChanged);
 }

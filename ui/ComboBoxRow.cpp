@@ -8,9 +8,7 @@ ComboBoxRow::ComboBoxRow(QString captionText, QStringList items, QWidget* parent
     applyRowLook(40, false);
     comboBox.addItems(items);
     comboBox.setMaximumWidth(200);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(&caption);
-    layout->addStretch();
+    QHBoxLayout* layout = layOutCaption(&caption);
     layout->addWidget(&comboBox);
 }
 

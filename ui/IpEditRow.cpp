@@ -22,9 +22,7 @@ IpEditRow::IpEditRow(QString captionText, QWidget* parent)
     : BaseEditRow(parent), caption(captionText)
 {
     applyRowLook();
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(&caption);
-    layout->addStretch();
+    QHBoxLayout* layout = layOutCaption(&caption);
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             layout->addWidget(new QLabel(QStringLiteral(".")));

@@ -13,9 +13,7 @@ PasswordRow::PasswordRow(QString captionText, QWidget* parent)
     grid->addWidget(&field, 0, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("Mostrar senha")), 1, 2);
     grid->addWidget(&showBox, 1, 3);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(&caption);
-    layout->addStretch();
+    QHBoxLayout* layout = layOutCaption(&caption);
     layout->addLayout(grid);
     connect(&showBox, &QCheckBox::toggled, this, &PasswordRow::toggleEchoMode);
 }

@@ -10,9 +10,7 @@ RadioButtonRow::RadioButtonRow(QString captionText, QStringList choices, QWidget
 {
     applyRowLook();
     group.setExclusive(true);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(caption);
-    layout->addStretch();
+    QHBoxLayout* layout = layOutCaption(caption);
     for (int i = 0; i < choices.size(); ++i) {
         auto* button = new QRadioButton(choices.at(i));
         group.addButton(button, i);

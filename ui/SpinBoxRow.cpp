@@ -9,9 +9,7 @@ SpinBoxRow::SpinBoxRow(QString captionText, QWidget* parent)
     spinBox.setRange(1, 99);
     spinBox.setValue(1);
     spinBox.setMaximumWidth(50);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(&caption);
-    layout->addStretch();
+    QHBoxLayout* layout = layOutCaption(&caption);
     layout->addWidget(&spinBox);
 }
 
