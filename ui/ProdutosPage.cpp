@@ -1,5 +1,6 @@
 #include "ProdutosPage.h"
 
+#include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
 #include "ProdutosFilter.h"
 #include "ViewController.h"
@@ -10,10 +11,6 @@
 #include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-const int kIdColumn = 7;
-}
 
 ProdutosPage::ProdutosPage(ViewController* hub, QWidget* parent)
     : CustomWidget(parent), viewController(hub), filter(new ProdutosFilter(hub))
@@ -56,7 +53,7 @@ void ProdutosPage::buildTable()
     table->setSortingEnabled(true);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->hideColumn(kIdColumn);
+    table->hideColumn(ProdutoModel::IdColumn);
 }
 
 void ProdutosPage::doubleClicked(QModelIndex index)
@@ -83,5 +80,5 @@ void ProdutosPage::deleteSelected()
 
 void ProdutosPage::keepIdColumnHidden()
 {
-    table->hideColumn(kIdColumn);
+    table->hideColumn(ProdutoModel::IdColumn);
 }

@@ -1,11 +1,8 @@
 #include "ViewController.h"
 
 #include "Produto.h"
+#include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
-
-namespace {
-const int kIdColumn = 7; // hidden id column of the product model
-}
 
 ViewController::ViewController(QObject* parent) : QObject(parent)
 {
@@ -44,7 +41,7 @@ void ViewController::terminalRemovido(QString ip)
 void ViewController::editProduct(int row)
 {
     ProdutoSortFilterProxyModel* proxy = dbController.getProxyModel();
-    const int id = proxy->data(proxy->index(row, kIdColumn)).toInt();
+    const int id = proxy->data(proxy->index(row, ProdutoModel::IdColumn)).toInt();
     Produto* produto = dbController.getProduct(id);
     // The row's product may be gone meanwhile; the form then stays closed.
     if (!produto)
