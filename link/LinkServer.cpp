@@ -54,14 +54,7 @@ bool openReaderWakes()
 
 int findSlot(const char* ip, int port)
 {
-    if (!ip)
-        return -1;
-    for (int i = 0; i < kSlotCount; ++i) {
-        std::lock_guard<std::mutex> lock(server.slots[i].lock);
-        if (matches(server.slots[i], ip, port))
-            return i;
-    }
-    return -1;
+    return lockSlot(ip, port).index;
 }
 
 LockedSlot lockSlot(const char* ip, int port)
