@@ -115,9 +115,8 @@ TEST_F(LinkLoadTest, moreConnectionsThanSlots)
             expected.insert(zuvtest::localPortOf(s));
     }
     std::set<uint16_t> seen;
-    eventually(
+    events.pollUntil(
         [&] {
-            events.poll();
             for (const Event& e : events.barcodes)
                 if (e.code == std::to_string(e.port))
                     seen.insert(e.port);
@@ -131,12 +130,7 @@ TEST_F(LinkLoadTest, moreConnectionsThanSlots)
 
     for (int s : sockets)
         close(s);
-    EXPECT_TRUE(eventually(
-        [&] {
-            events.poll();
-            return events.disconnected.size() >= 512;
-        },
-        20s));
+    EXPECT_TRUE(events.pollUntil([&] { return events.disconnected.size() >= 512; }, 20s));
     EXPECT_EQ(events.disconnected.size(), 512u);
     events.clear();
     expectFreshTerminalServed();

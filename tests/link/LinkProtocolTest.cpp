@@ -130,10 +130,7 @@ TEST_F(LinkProtocolTest, firstTerminalGetsTheFirstSlotAgainAfterItLeft)
     second.scan("222");
     first.scan("111");
     ASSERT_TRUE(waitPosts(2));
-    ASSERT_TRUE(eventually([&] {
-        events.poll();
-        return events.barcodes.size() == 2;
-    }));
+    ASSERT_TRUE(events.pollUntil([&] { return events.barcodes.size() == 2; }));
     EXPECT_EQ(events.barcodes[0].code, "111");
     EXPECT_EQ(events.barcodes[1].code, "222");
 
@@ -146,10 +143,7 @@ TEST_F(LinkProtocolTest, firstTerminalGetsTheFirstSlotAgainAfterItLeft)
     second.scan("222");
     third.scan("333");
     ASSERT_TRUE(waitPosts(2));
-    ASSERT_TRUE(eventually([&] {
-        events.poll();
-        return events.barcodes.size() == 2;
-    }));
+    ASSERT_TRUE(events.pollUntil([&] { return events.barcodes.size() == 2; }));
     EXPECT_EQ(events.barcodes[0].code, "333");
 }
 
@@ -579,10 +573,7 @@ TEST_F(LinkProtocolTest, resetTerminalReconnectingFromItsPortReplacesItsSlot)
     ASSERT_TRUE(again.waitReceived("#ok", 3s));
     ASSERT_TRUE(eventually([&] { return versionOf(again) == "zuv5000|again"; }));
     ASSERT_TRUE(events.waitDisconnect(port));
-    ASSERT_TRUE(eventually([&] {
-        events.poll();
-        return events.connects(port) == 2;
-    }));
+    ASSERT_TRUE(events.pollUntil([&] { return events.connects(port) == 2; }));
     EXPECT_EQ(events.disconnects(port), 1);
     // The new connection is the one served.
     again.scan("42");

@@ -38,11 +38,20 @@ void EventLog::poll()
         barcodes.push_back({ipText(a), a.port, code});
 }
 
-bool EventLog::waitFor(const std::vector<Event>& list, uint16_t port, Millis timeout, size_t* at)
+bool EventLog::pollUntil(const std::function<bool()>& condition, Millis timeout)
 {
     return eventually(
         [&] {
             poll();
+            return condition();
+        },
+        timeout);
+}
+
+bool EventLog::waitFor(const std::vector<Event>& list, uint16_t port, Millis timeout, size_t* at)
+{
+    return pollUntil(
+        [&] {
             for (size_t i = 0; i < list.size(); ++i)
                 if (list[i].port == port) {
                     if (at)

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class EventLog
 {
 public:
     void poll(); // one round of bDisconnect, bConnect, bReceiveBarcode until each is empty
+    // Polls until the condition holds; false after the timeout.
+    bool pollUntil(const std::function<bool()>& condition, Millis timeout = 3s);
     bool waitConnect(uint16_t port, Millis timeout = 3s);
     bool waitDisconnect(uint16_t port, Millis timeout = 3s);
     bool waitBarcode(uint16_t port, std::string* code, Millis timeout = 3s);
