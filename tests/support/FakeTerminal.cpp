@@ -44,6 +44,14 @@ bool waitWritable(int fd, int timeoutMs)
     return poll(&p, 1, timeoutMs) == 1 && (p.revents & POLLOUT);
 }
 
+std::string encodeFields(const std::vector<std::string>& values)
+{
+    std::string fields;
+    for (const std::string& value : values)
+        fields += FakeTerminal::encodeField(value);
+    return fields;
+}
+
 } // namespace
 
 FakeTerminal::FakeTerminal()
@@ -271,18 +279,12 @@ std::string FakeTerminal::encodeField(const std::string& text)
 
 std::string FakeTerminal::config2Answer(const std::vector<std::string>& values)
 {
-    std::string answer = "#config2";
-    for (const std::string& value : values)
-        answer += encodeField(value);
-    return answer;
+    return "#config2" + encodeFields(values);
 }
 
 std::string FakeTerminal::configAnswer(const std::vector<std::string>& values, char displayTime)
 {
-    std::string answer = "#config";
-    for (const std::string& value : values)
-        answer += encodeField(value);
-    return answer + displayTime;
+    return "#config" + encodeFields(values) + displayTime;
 }
 
 void FakeTerminal::run()
