@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -19,8 +20,9 @@ std::string folder;
 
 void removeFolder(const std::string& path)
 {
-    const std::string command = "rm -rf '" + path + "'";
-    if (std::system(command.c_str()) != 0)
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    if (error)
         std::fprintf(stderr, "could not remove %s\n", path.c_str());
 }
 
