@@ -11,52 +11,37 @@ struct trArgs
     int init = 0;
     int end = 0;
     ChunkBody body = nullptr;
+    void run() const { body(init, end); }
 };
 
 struct PlainArgs
 {
     PlainBody body = nullptr;
+    void run() const { body(); }
 };
 
 struct ValueArgs
 {
     ValueBody body = nullptr;
     void* value = nullptr;
+    void run() const { body(value); }
 };
 
 // Each trampoline owns its record: it frees it and detaches itself when the body returns.
-void* chunkTrampoline(void* record)
+template <typename Args> void* trampoline(void* record)
 {
-    trArgs* args = static_cast<trArgs*>(record);
-    args->body(args->init, args->end);
+    Args* args = static_cast<Args*>(record);
+    args->run();
     delete args;
     pthread_detach(pthread_self());
     return nullptr;
 }
 
-void* plainTrampoline(void* record)
-{
-    PlainArgs* args = static_cast<PlainArgs*>(record);
-    args->body();
-    delete args;
-    pthread_detach(pthread_self());
-    return nullptr;
-}
-
-void* valueTrampoline(void* record)
-{
-    ValueArgs* args = static_cast<ValueArgs*>(record);
-    args->body(args->value);
-    delete args;
-    pthread_detach(pthread_self());
-    return nullptr;
-}
-
-template <typename Args> bool start(Args* args, void* (*trampoline)(void*))
+template <typename Args> bool start(Args* args)
 {
     // From here on the record belongs to the new thread.
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, trampoline, args) != 0) {
+    if (pthread_create(&thread, nullptr, trampoline<Args>, args) != 0) {
         delete args;
         return false;
     }
@@ -75,7 +60,7 @@ int IniciarThreads(int step, int max, ChunkBody body)
         if (args->end > max)
             args->end = max;
         args->body = body;
-        if (start(args, chunkTrampoline))
+        if (start(args))
             ++started;
     }
     return started;
@@ -85,7 +70,7 @@ void IniciarUmaThread(PlainBody body)
 {
     PlainArgs* args = new PlainArgs();
     args->body = body;
-    start(args, plainTrampoline);
+    start(args);
 }
 
 void IniciarUmaThread(ValueBody body, void* value)
@@ -93,7 +78,7 @@ void IniciarUmaThread(ValueBody body, void* value)
     ValueArgs* args = new ValueArgs();
     args->body = body;
     args->value = value;
-    start(args, valueTrampoline);
+    start(args);
 }
 
 } // namespace zuvlink
