@@ -471,26 +471,37 @@ private slots:
         QCOMPARE(Config::instance()->zuv("contraste"), QString("50"));
     }
 
+    // Every read gives one whole value: the two written differ in length and in every
+    // character, and each is a fresh copy, so a read racing a write would see something else.
     void readsWhileAnotherThreadWrites()
     {
         Config config;
+        const QString shortName(7, QLatin1Char('a'));
+        const QString longName(300, QLatin1Char('b'));
+        QVERIFY(config.setDatabase("nome_tabela_produto", shortName));
+        const QString gateway = config.zuv("gateway");
         std::atomic<bool> stop{false};
         std::unique_ptr<QThread> writer(QThread::create([&]() {
-            for (int i = 0; i < 2000 && !stop; ++i) {
-                config.setDatabase("nome_tabela_produto", QString("produto%1").arg(i));
+            for (int i = 0; i < 20000 && !stop; ++i) {
+                const QChar fill = QLatin1Char(i % 2 ? 'a' : 'b');
+                config.setDatabase("nome_tabela_produto", QString(i % 2 ? 7 : 300, fill));
                 config.zuv(QString("extra%1").arg(i)); // a getter that inserts
             }
         }));
         writer->start();
-        int odd = 0;
-        for (int i = 0; i < 2000; ++i) {
-            if (!config.database("nome_tabela_produto").startsWith("produto"))
-                ++odd;
-            config.zuv("gateway");
+        QString odd;
+        // Reads for as long as the writer runs (bounded, should it hang).
+        for (int i = 0; i < 5000000 && odd.isNull() && !writer->isFinished(); ++i) {
+            const QString name = config.database("nome_tabela_produto");
+            if (name != shortName && name != longName)
+                odd = QString("table name read %1: %2 characters").arg(i).arg(name.size());
+            const QString read = config.zuv("gateway");
+            if (read != gateway)
+                odd = QString("gateway read %1: \"%2\"").arg(i).arg(read.left(40));
         }
         stop = true;
         QVERIFY(writer->wait(10000));
-        QCOMPARE(odd, 0);
+        QVERIFY2(odd.isNull(), qPrintable(odd));
     }
 };
 
