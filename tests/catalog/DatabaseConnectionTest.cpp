@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "Config.h"
 #include "Database.h"
 #include "Produto.h"
 #include "TestMain.h"
@@ -12,6 +13,8 @@
 #include <QThread>
 #include <QtConcurrent>
 #include <QtTest>
+
+#include <atomic>
 
 using catalogtest::LogCapture;
 
@@ -254,25 +257,42 @@ void DatabaseConnectionTest::failedCommitIsReported()
     QCOMPARE(log.messages("ERROR"), QStringList{text});
 }
 
-// Failing and succeeding statements on several threads leave one of their texts whole.
+// Failing and succeeding statements on several threads, read all the while: every read is
+// one whole text. The failure's text is new on every call, so a read racing a write would see
+// freed memory.
 void DatabaseConnectionTest::lastErrorSurvivesConcurrentUse()
 {
     Database db;
     QVERIFY(db.initDb());
     const int id = catalogtest::addRow("123", "Feijao", 800);
+    Config::instance()->setDatabase("nome_tabela_ibptax", "nenhuma");
+    QVERIFY(db.getIbptax("1").isEmpty());
+    const QString failure = db.lastError();
+    QVERIFY(!failure.isEmpty());
+    std::atomic<int> running{4};
     QList<QFuture<void>> jobs;
     for (int t = 0; t < 4; ++t) {
-        jobs << QtConcurrent::run([&db, id] {
-            for (int i = 0; i < 200; ++i) {
+        jobs << QtConcurrent::run([&db, &running, id] {
+            for (int i = 0; i < 500; ++i) {
                 delete db.getProductById(id);
-                delete db.getProductById(-1);
+                db.getIbptax("1");
             }
+            --running;
         });
+    }
+    QString odd;
+    // Reads for as long as the jobs run (bounded, should one hang).
+    for (int i = 0; i < 5000000 && running > 0 && odd.isNull(); ++i) {
+        const QString last = db.lastError();
+        if (!last.isEmpty() && last != failure)
+            odd = QString("read %1: %2 characters").arg(i).arg(last.size());
     }
     for (auto& job : jobs)
         job.waitForFinished();
+    catalogtest::restoreDefaultSettings();
+    QVERIFY2(odd.isNull(), qPrintable(odd));
     const QString last = db.lastError();
-    QVERIFY(last.isEmpty() || last == "0 results");
+    QVERIFY(last.isEmpty() || last == failure);
 }
 
 ZUV_TEST_MAIN(DatabaseConnectionTest)
