@@ -302,8 +302,8 @@ void ProductStoreTest::configuredNamesCannotChangeStatements_data()
     QTest::addColumn<QString>("name");
     QTest::addRow("id widens the delete") << "nome_id"
                                           << "id\" OR 1=1 OR \"id";
-    QTest::addRow("table drops another") << "nome_tabela_produto"
-                                         << "produto\"; DROP TABLE terminal; --";
+    QTest::addRow("table adds a condition") << "nome_tabela_produto"
+                                            << "produto\" WHERE \"id\" <> ? --";
     QTest::addRow("column ends the statement") << "nome_codigo"
                                                << "codigo\" = \"codigo\" --";
 }
