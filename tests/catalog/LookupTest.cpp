@@ -4,10 +4,12 @@
 #include "Produto.h"
 #include "TestMain.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
+#include <sqlite3.h>
 
 using catalogtest::LogCapture;
 
@@ -368,18 +370,73 @@ void LookupTest::existenceTests()
     QVERIFY(log.messages("ERROR").contains("1 Preparo da query falhou:"));
 }
 
-// The lookup must search, not scan: both halves of its match have an index.
+namespace {
+
+// A statement as SQLite ran it: its text and how much work it took.
+struct RunStatement
+{
+    QString sql;
+    int fullScanSteps;
+    int machineSteps;
+};
+
+int recordRun(unsigned type, void* runs, void* statement, void*)
+{
+    if (type == SQLITE_TRACE_PROFILE) {
+        auto* run = static_cast<sqlite3_stmt*>(statement);
+        static_cast<QList<RunStatement>*>(runs)->append(
+            {QString::fromUtf8(sqlite3_sql(run)),
+             sqlite3_stmt_status(run, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0),
+             sqlite3_stmt_status(run, SQLITE_STMTSTATUS_VM_STEP, 0)});
+    }
+    return 0;
+}
+
+// The steps of SQLite's plan for the statement, as it was prepared (its placeholders included).
+QStringList planOf(sqlite3* sqlite, const QString& sql)
+{
+    const QByteArray text = "EXPLAIN QUERY PLAN " + sql.toUtf8();
+    sqlite3_stmt* plan = nullptr;
+    QStringList steps;
+    if (sqlite3_prepare_v2(sqlite, text.constData(), -1, &plan, nullptr) != SQLITE_OK)
+        return {QString::fromUtf8(sqlite3_errmsg(sqlite))};
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    return steps;
+}
+
+} // namespace
+
+// The lookup must search, not scan: the statement it runs has an index for both halves of its
+// match and visits a handful of rows among many.
 void LookupTest::lookupUsesAnIndex()
 {
-    QSqlQuery plan(Database::getConnection());
-    QVERIFY(plan.exec("EXPLAIN QUERY PLAN SELECT \"codigo\" FROM \"produto\" WHERE \"codigo\" = 7 "
-                      "OR CAST(\"codigo\" AS INTEGER) = 7 ORDER BY \"id\" LIMIT 1"));
-    QStringList steps;
-    while (plan.next())
-        steps << plan.value(3).toString();
-    const QString all = steps.join('\n');
-    QVERIFY2(all.contains("produto_codigo_inteiro"), qPrintable(all));
-    QVERIFY2(!all.contains("SCAN produto"), qPrintable(all));
+    constexpr int rows = 2000;
+    QSqlDatabase connection = Database::getConnection();
+    QVERIFY(connection.transaction());
+    for (int i = 0; i < rows; ++i)
+        catalogtest::addRow(QString::number(100000 + i), "Produto", 100);
+    catalogtest::addRow("0007", "Sete", 700);
+    QVERIFY(connection.commit());
+
+    const QVariant handle = connection.driver()->handle();
+    sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData());
+    QList<RunStatement> runs;
+    sqlite3_trace_v2(sqlite, SQLITE_TRACE_PROFILE, recordRun, &runs);
+    std::unique_ptr<Produto> prod(db->getProduct("7"));
+    sqlite3_trace_v2(sqlite, 0, nullptr, nullptr);
+    QVERIFY(prod);
+    QCOMPARE(prod->codigo, QString("0007"));
+
+    QCOMPARE(runs.size(), 1);
+    const RunStatement& run = runs.first();
+    const QString plan = planOf(sqlite, run.sql).join('\n');
+    const QByteArray shown = (run.sql + '\n' + plan).toUtf8();
+    QVERIFY2(plan.contains("produto_codigo_inteiro"), shown.constData());
+    QVERIFY2(!plan.contains("SCAN produto"), shown.constData());
+    QVERIFY2(run.fullScanSteps == 0, qPrintable(QString::number(run.fullScanSteps)));
+    QVERIFY2(run.machineSteps < rows, qPrintable(QString::number(run.machineSteps)));
 }
 
 ZUV_TEST_MAIN(LookupTest)
