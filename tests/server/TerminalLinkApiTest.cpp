@@ -4,6 +4,7 @@
 #include "TerminalLinkApi.h"
 #include "TestMain.h"
 
+#include <QLibrary>
 #include <QTest>
 
 #include <map>
@@ -103,7 +104,10 @@ void TerminalLinkApiTest::namesInOrderAndKeptEntries()
     QCOMPARE(int(all.size()), 23);
     const auto entry = all.find(name.toStdString());
     QVERIFY(entry != all.end());
-    QCOMPARE(entry->second != nullptr, kept);
+    // A kept entry is the library's own function of that name, not merely some function.
+    const auto own = QLibrary::resolve(QStringLiteral("zuvStandIn"), name.toLatin1().constData());
+    QVERIFY(own);
+    QCOMPARE(entry->second, kept ? reinterpret_cast<const void*>(own) : nullptr);
 }
 
 void TerminalLinkApiTest::missingLibraryLeavesEveryEntryNull()
