@@ -81,10 +81,15 @@ private slots:
         QVERIFY(process.waitForStarted(10000));
 
         const QString logFile = QDir(programDir).filePath("log/log.txt");
+        const QString iniFile = QDir(workDir).filePath("config.ini");
+        // Up to its first log line and the settings it writes with their defaults.
+        const auto started = [&] {
+            return readFile(logFile).contains("Iniciando programa...") &&
+                   readFile(iniFile).contains("nome_tabela_produto=");
+        };
         QElapsedTimer clock;
         clock.start();
-        while (!readFile(logFile).contains("Iniciando programa...") && clock.elapsed() < 30000 &&
-               process.state() == QProcess::Running)
+        while (!started() && clock.elapsed() < 30000 && process.state() == QProcess::Running)
             QTest::qWait(50);
         const QByteArray log = readFile(logFile);
         process.terminate();
@@ -98,6 +103,9 @@ private slots:
         QVERIFY(!QDir(workDir).exists("log"));
         // Settings belong to the current directory, never to the program's folder.
         QVERIFY(!QFile::exists(QDir(programDir).filePath("config.ini")));
+        const QByteArray ini = readFile(iniFile);
+        QVERIFY2(ini.contains("[database]") && ini.contains("nome_tabela_produto=produto"),
+                 ini.constData());
     }
 };
 
