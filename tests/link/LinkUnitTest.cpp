@@ -1,5 +1,6 @@
 // The library's internals that the exports do not show directly.
 #include "Discovery.h"
+#include "Exports.h"
 #include "Handshake.h"
 #include "LinkServer.h"
 #include "Messages.h"
@@ -13,8 +14,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -158,14 +161,25 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"upperCaseZuv", "ZUV5000", false, "", "old", ""}),
     [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
+// Answers longer than their fields keep the first 255 (version) and 511 (answer) characters.
 TEST(SortMessageCaps, longTextsKeepTheirCapacity)
 {
     TerminalSlot& slot = server.slots[1];
     std::lock_guard<std::mutex> lock(slot.lock);
-    const std::string message = "zuv" + std::string(505, 'v');
-    sortMessage(slot, message.data(), message.size(), 5);
-    EXPECT_EQ(std::strlen(slot.version), 255u);
-    EXPECT_EQ(std::strlen(slot.answer), 508u);
+    const std::string version = "zuv" + std::string(597, 'v');
+    const std::string config = "#config2" + std::string(592, 'c');
+    // message, the version text it leaves
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {version, version.substr(0, 255)}, {config, "old"}};
+    for (const auto& row : table) {
+        const std::string which = row.first.substr(0, 8);
+        std::strcpy(slot.version, "old");
+        sortMessage(slot, row.first.data(), row.first.size(), 5);
+        EXPECT_EQ(std::strlen(slot.answer), 511u) << which;
+        EXPECT_EQ(row.first.compare(0, 511, slot.answer), 0) << which;
+        EXPECT_EQ(std::strlen(slot.version), row.second.size()) << which;
+        EXPECT_EQ(row.second.compare(slot.version), 0) << which;
+    }
 }
 
 // --- slot lookup --------------------------------------------------------------------------
@@ -189,8 +203,24 @@ TEST_F(SlotLookup, wholeTextAndPortMustMatch)
     EXPECT_EQ(findSlot("10.0.0.1", 4000), -1);
     EXPECT_EQ(findSlot("10.0.0.12", 4001), -1);
     EXPECT_EQ(findSlot("10.0.0.12", 4000), 3);
-    EXPECT_EQ(findSlot("", 0), 0) << "free slots have an empty address";
     EXPECT_EQ(findSlot(nullptr, 4000), -1);
+}
+
+// A slot freed by dropSlot no longer answers to its address; one closed by closeAllSlots (as
+// bTerminate leaves them) still does.
+TEST_F(SlotLookup, droppedSlotIsNoLongerFound)
+{
+    place(3, "10.0.0.12", 4000);
+    place(5, "10.0.0.13", 4000);
+    {
+        std::lock_guard<std::mutex> lock(server.slots[5].lock);
+        server.slots[5].socket = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(server.slots[5].socket, 0);
+    }
+    dropSlot(3);
+    EXPECT_EQ(findSlot("10.0.0.12", 4000), -1);
+    closeAllSlots();
+    EXPECT_EQ(findSlot("10.0.0.13", 4000), 5);
 }
 
 TEST_F(SlotLookup, lowestIndexWins)
@@ -472,7 +502,16 @@ TEST(OsVersion, versionWordLayout)
     EXPECT_EQ(versionWordOf("5.15.133"), 5u | (15u << 8) | (133u << 16));
     EXPECT_EQ(versionWordOf("4"), 4u);
     EXPECT_EQ(versionWordOf("garbage"), 0u);
-    EXPECT_NE(osVersionWord() & 0xFF, 0u);
+}
+
+// The word the library gives out names the kernel it runs on, read here from another source.
+TEST(OsVersion, namesTheRunningKernel)
+{
+    std::ifstream release("/proc/sys/kernel/osrelease");
+    unsigned major = 0, minor = 0, build = 0;
+    char dot = 0;
+    ASSERT_TRUE(release >> major >> dot >> minor >> dot >> build) << "no kernel release here";
+    EXPECT_EQ(GetVersion(), major | minor << 8 | build << 16);
 }
 
 } // namespace
