@@ -586,11 +586,21 @@ TEST_F(LinkProtocolTest, newSourcePortKeepsBothSlots)
 {
     FakeTerminal& a = connected();
     FakeTerminal& b = connected();
+    // The same address from another port is another terminal: the first is not dropped, and
+    // both are still read.
+    EXPECT_FALSE(events.waitDisconnect(a.localPort(), 500ms));
+    a.scan("11");
+    b.scan("22");
+    std::string code;
+    ASSERT_TRUE(events.waitBarcode(a.localPort(), &code));
+    EXPECT_EQ(code, "11");
+    ASSERT_TRUE(events.waitBarcode(b.localPort(), &code));
+    EXPECT_EQ(code, "22");
+    EXPECT_EQ(events.disconnects(a.localPort()), 0);
+    EXPECT_EQ(events.disconnects(b.localPort()), 0);
     char out[512];
     EXPECT_EQ(GetZuvVersion("127.0.0.1", a.localPort(), out), 1);
     EXPECT_EQ(GetZuvVersion("127.0.0.1", b.localPort(), out), 1);
-    events.poll();
-    EXPECT_EQ(events.disconnects(a.localPort()), 0);
 }
 
 struct ReaderCase
