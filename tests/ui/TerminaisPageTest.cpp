@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -379,8 +380,12 @@ private slots:
         QCOMPARE(view->model()->rowCount(), before - 1);
         QCOMPARE(rowOf("10.1.1.2:"), -1);
         QVERIFY(!listedRecord("10.1.1.2"));
-        for (Terminal* stored : hub->dbController.getTerminais())
-            QVERIFY(stored->ip != "10.1.1.2");
+        const QList<Terminal*> kept = hub->dbController.getTerminais();
+        const bool stillStored = std::any_of(kept.begin(), kept.end(), [](const Terminal* stored) {
+            return stored->ip == "10.1.1.2";
+        });
+        qDeleteAll(kept);
+        QVERIFY(!stillStored);
         QVERIFY(listedRecord("10.1.1.1"));
         QVERIFY(shown->count() > changes);
 
