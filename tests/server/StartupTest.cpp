@@ -82,7 +82,7 @@ private slots:
 
         const QString logFile = QDir(programDir).filePath("log/log.txt");
         const QString iniFile = QDir(workDir).filePath("config.ini");
-        // Up to its first log line and the settings it writes with their defaults.
+        // Runs until its first log line is there and config.ini holds the defaults it writes.
         const auto started = [&] {
             return readFile(logFile).contains("Iniciando programa...") &&
                    readFile(iniFile).contains("nome_tabela_produto=");
