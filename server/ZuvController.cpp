@@ -417,8 +417,8 @@ QString configTrace(const QString& answer)
     QString body = answer;
     body.remove(marker);
     QList<ConfigField> fields;
-    const bool known = answer.contains(marker) && splitConfigFields(body, fields) &&
-                       fields.size() == fieldCount;
+    const bool known =
+        answer.contains(marker) && splitConfigFields(body, fields) && fields.size() == fieldCount;
     if (!known) {
         QString form;
         if (answer.contains(marker))

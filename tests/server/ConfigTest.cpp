@@ -355,8 +355,8 @@ private slots:
         QString tampered = DataProtection::protect("original");
         tampered[tampered.size() - 3] = tampered.at(tampered.size() - 3) == 'A' ? 'B' : 'A';
         QTest::addRow("tampered ciphertext") << tampered << "original" << false;
-        QTest::addRow("key file deleted") << DataProtection::protect("segredoAntigo")
-                                          << "segredoAntigo" << true;
+        QTest::addRow("key file deleted")
+            << DataProtection::protect("segredoAntigo") << "segredoAntigo" << true;
     }
 
     // Another user, a copied installation or a restore: the stored text is kept for the
@@ -538,8 +538,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QString, value);
-        writeIni("[zuv]\npub_linha1=" + line + "\n[custom_display]\ncustom_linha4=" + line +
-                 "\n");
+        writeIni("[zuv]\npub_linha1=" + line + "\n[custom_display]\ncustom_linha4=" + line + "\n");
         for (int start = 0; start < 2; ++start) {
             Config config;
             QCOMPARE(config.zuv("pub_linha1"), value);

@@ -987,8 +987,8 @@ void ZuvControllerTest::getConfigTraceMasksThePassword()
     QString body;
     for (int i = 0; i < count; ++i) {
         const bool password = i == 18 || i == count - 1;
-        const QString value = password ? QStringLiteral("segredo%1").arg(i)
-                                       : QStringLiteral("v%1").arg(i);
+        const QString value =
+            password ? QStringLiteral("segredo%1").arg(i) : QStringLiteral("v%1").arg(i);
         values.append(value);
         body += QChar(0x30 + value.size()) + value;
     }
@@ -1011,8 +1011,9 @@ void ZuvControllerTest::getConfigTraceMasksThePassword()
     QCOMPARE(shown.first().contains("*********"), valuesShown);
     QCOMPARE(shown.first().contains("v17"), valuesShown);
     if (!valuesShown) {
-        QCOMPARE(shown.first(), QString("ZuvController::getConfig: #config2 (%1 caracteres)")
-                                    .arg(8 + body.size()));
+        QCOMPARE(
+            shown.first(),
+            QString("ZuvController::getConfig: #config2 (%1 caracteres)").arg(8 + body.size()));
     }
 }
 
