@@ -526,8 +526,8 @@ private slots:
         expectSaveError();
         QCOMPARE(edit->text(), typed);
         QVERIFY(stored(group, key) != typed);
-        QVERIFY(logged(lines, "config.ini não pode ser gravado: [" + group + "] " + key +
-                                  " não salvo"));
+        QVERIFY(logged(lines,
+                       "config.ini não pode ser gravado: [" + group + "] " + key + " não salvo"));
     }
 
     void passwordWithoutKeyFailsTheSave()
