@@ -206,11 +206,9 @@ bool Config::setValue(const QString& group, const QStringList& keys, QMap<QStrin
     QMutexLocker lock(&mutex);
     if (!keys.contains(key, Qt::CaseSensitive))
         return false;
-    if (isPasswordKey(group, key) && unreadablePasswords.contains(group)) {
-        // The page shows such a password empty: saving the page unchanged keeps it.
-        if (value.isEmpty())
-            return true;
-    }
+    // The page shows such a password empty: saving the page unchanged keeps it.
+    if (value.isEmpty() && isPasswordKey(group, key) && unreadablePasswords.contains(group))
+        return true;
     if (!writeThrough(group, key, value))
         return false;
     if (isPasswordKey(group, key))
