@@ -526,6 +526,7 @@ private slots:
         expectSaveError();
         QCOMPARE(edit->text(), typed);
         QVERIFY(stored(group, key) != typed);
+        QVERIFY(!zuvtest::readFile("config.ini").contains("digitado"));
         QVERIFY(logged(lines,
                        "config.ini não pode ser gravado: [" + group + "] " + key + " não salvo"));
     }
