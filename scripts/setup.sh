@@ -1,7 +1,7 @@
 #!/bin/bash
-# Fresh-machine set-up: installs what is missing, builds, then starts zuvserver ("run")
-# or runs every test ("test"): the normal build, then ASan+UBSan, then ThreadSanitizer
-# over the terminal link library.
+# Fresh-machine set-up: installs what is missing (and the pt_BR.UTF-8 locale), builds, then
+# starts zuvserver ("run") or runs every test ("test"): the normal build under C.UTF-8 and
+# under pt_BR.UTF-8, then ASan+UBSan, then ThreadSanitizer over the terminal link library.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,6 +23,15 @@ install_packages() {
         as_root apt-get update -q
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
     fi
+}
+
+# The shops run in Brazilian Portuguese; the tests run there too.
+ensure_locale() {
+    if locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
+        return
+    fi
+    echo "Generating the pt_BR.UTF-8 locale"
+    as_root localedef -i pt_BR -c -f UTF-8 -A /usr/share/locale/locale.alias pt_BR.UTF-8
 }
 
 build() { # build <folder> [cmake options...]
@@ -47,9 +56,15 @@ start_server() {
 
 test_all() {
     export QT_QPA_PLATFORM=offscreen
+    export LANG=C.UTF-8 LC_ALL=C.UTF-8
     local failed=0
     build build
-    run_tests build || failed=1
+    # The normal build's tests under the neutral locale and under the shops' own.
+    local lang
+    for lang in C.UTF-8 pt_BR.UTF-8; do
+        echo "Tests of the normal build under $lang"
+        LANG="$lang" LC_ALL="$lang" run_tests build || failed=1
+    done
 
     build build-asan -DZUV_SANITIZE=ON -DZUV_BUILD_BENCH=OFF
     ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
@@ -69,11 +84,13 @@ case "${1:-}" in
 run)
     shift
     install_packages
+    ensure_locale
     build build
     start_server "$@"
     ;;
 test)
     install_packages
+    ensure_locale
     test_all
     ;;
 *)

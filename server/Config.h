@@ -25,6 +25,8 @@ public:
 
 public slots:
     QString zuv(const QString& key);
+    // Each setter returns false when the value did not reach config.ini; the store then
+    // keeps its former value and the log tells why.
     bool setZuv(const QString& key, const QString& value);
     QString balanca(const QString& key);
     bool setBalanca(const QString& key, const QString& value);
@@ -39,10 +41,14 @@ public slots:
 private:
     void loadGroup(const QString& name, const QList<QPair<QString, QString>>& defaults,
                    QMap<QString, QString>& values, QStringList& keys);
+    QString storedText(const QString& group, const QString& key, const QString& fallback);
+    QString plainPassword(const QString& group, const QString& stored);
     QString value(QMap<QString, QString>& values, const QString& key);
     bool setValue(const QString& group, const QStringList& keys, QMap<QString, QString>& values,
                   const QString& key, const QString& value);
-    void store(const QString& group, const QString& key, const QString& value);
+    bool store(const QString& group, const QString& key, const QString& value);
+    bool writeThrough(const QString& group, const QString& key, const QString& value);
+    bool flush();
 
     QSettings* settings;
     QMap<QString, QString> zuvValues;
@@ -55,6 +61,8 @@ private:
     QStringList customDisplayKeys;
     QMap<QString, QString> sistemaValues;
     QStringList sistemaKeys;
+    // Groups whose stored password does not decrypt here: kept in config.ini as it is.
+    QStringList unreadablePasswords;
     // Import jobs read on pool threads while a page writes on the GUI thread.
     QMutex mutex;
 };

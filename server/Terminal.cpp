@@ -10,10 +10,17 @@ QString textOf(const QJsonObject& json, const char* key)
     return value.isString() ? value.toString() : QString();
 }
 
+// ISO 8601 local time to the second: Qt's text date form follows the user's locale on
+// writing (day and month names) but reads only English names back.
 QDateTime dateOf(const QJsonObject& json, const char* key)
 {
     const QString text = textOf(json, key);
-    return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::TextDate);
+    return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::ISODate);
+}
+
+QString dateText(const QDateTime& date)
+{
+    return date.toString(Qt::ISODate);
 }
 
 } // namespace
@@ -42,10 +49,10 @@ QJsonObject Terminal::toJson() const
     json.insert(QStringLiteral("mac"), mac);
     json.insert(QStringLiteral("versao"), versao);
     json.insert(QStringLiteral("versao_firmware"), versao_firmware);
-    json.insert(QStringLiteral("ultima_consulta"), ultima_consulta.toString(Qt::TextDate));
+    json.insert(QStringLiteral("ultima_consulta"), dateText(ultima_consulta));
     json.insert(QStringLiteral("ultimo_codigo_consultado"), ultimo_codigo_consultado);
-    json.insert(QStringLiteral("ultima_conexao"), ultima_conexao.toString(Qt::TextDate));
-    json.insert(QStringLiteral("ultima_desconexao"), ultima_desconexao.toString(Qt::TextDate));
+    json.insert(QStringLiteral("ultima_conexao"), dateText(ultima_conexao));
+    json.insert(QStringLiteral("ultima_desconexao"), dateText(ultima_desconexao));
     json.insert(QStringLiteral("desconectado"), desconectado);
     return json;
 }

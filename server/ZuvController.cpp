@@ -407,6 +407,32 @@ bool splitConfigFields(const QString& body, QList<ConfigField>& fields)
     return true;
 }
 
+// The answer as the debug trace shows it. Only a newer-form answer of exactly 19 fields is
+// known to hold the Wi-Fi password in its last field, which is masked; any other answer may
+// hold it anywhere, so only its form and length are shown.
+QString configTrace(const QString& answer)
+{
+    constexpr int fieldCount = 19;
+    const QString marker = QStringLiteral("#config2");
+    QString body = answer;
+    body.remove(marker);
+    QList<ConfigField> fields;
+    const bool known =
+        answer.contains(marker) && splitConfigFields(body, fields) && fields.size() == fieldCount;
+    if (!known) {
+        QString form;
+        if (answer.contains(marker))
+            form = marker + QLatin1Char(' ');
+        else if (answer.contains(QLatin1String("#config")))
+            form = QStringLiteral("#config ");
+        return form + QStringLiteral("(%1 caracteres)").arg(answer.size());
+    }
+    const ConfigField& password = fields.last();
+    body.replace(password.start, password.value.size(),
+                 QString(password.value.size(), QLatin1Char('*')));
+    return marker + body;
+}
+
 } // namespace
 
 bool ZuvController::sendPrice(QString ip, uint port, QString line1, QString line2, QString line3,
@@ -500,18 +526,7 @@ QStringList ZuvController::getConfig(QString ip, uint port)
     QList<ConfigField> fields;
     const bool usable = (newer || older) && splitConfigFields(body, fields);
 
-    // Never show the terminal's Wi-Fi password (the last field of the newer form).
-    constexpr int passwordIndex = 18;
-    QString shown = answer;
-    if (newer && !usable) {
-        shown = QStringLiteral("#config2 (%1 caracteres)").arg(body.size());
-    } else if (newer && fields.size() > passwordIndex) {
-        const ConfigField& password = fields.at(passwordIndex);
-        body.replace(password.start, password.value.size(),
-                     QString(password.value.size(), QLatin1Char('*')));
-        shown = QStringLiteral("#config2") + body;
-    }
-    qDebug().noquote() << "ZuvController::getConfig: " + shown;
+    qDebug().noquote() << "ZuvController::getConfig: " + configTrace(answer);
 
     if (!usable)
         return {};

@@ -59,10 +59,11 @@ void BalancaConfig::load()
 void BalancaConfig::save()
 {
     Config* config = Config::instance();
-    config->setBalanca("bandeira", bandeira->text());
-    config->setBalanca("formato_balanca", mascara->text());
-    config->setBalanca("custom_exibir_balanca", ConfigForm::trueFalse(exibirBalanca));
+    bool saved = true;
+    saved &= config->setBalanca("bandeira", bandeira->text());
+    saved &= config->setBalanca("formato_balanca", mascara->text());
+    saved &= config->setBalanca("custom_exibir_balanca", ConfigForm::trueFalse(exibirBalanca));
     for (int i = 0; i < 4; ++i)
-        config->setBalanca(QString("custom_balanca%1").arg(i + 1), linhas[i]->text());
-    emit viewController->openDialog("Configuração salva", false);
+        saved &= config->setBalanca(QString("custom_balanca%1").arg(i + 1), linhas[i]->text());
+    emit viewController->openDialog(ConfigForm::saveMessage(saved), false);
 }

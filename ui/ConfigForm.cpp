@@ -29,6 +29,11 @@ Button* ConfigForm::newSaveButton()
     return button;
 }
 
+QString ConfigForm::saveMessage(bool saved)
+{
+    return saved ? "Configuração salva" : "Erro: a configuração não foi salva (veja o log)";
+}
+
 QString ConfigForm::trueFalse(const BaseEditRow* checkBox)
 {
     return checkBox->text() == "1" ? "true" : "false";

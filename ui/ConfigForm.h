@@ -18,6 +18,8 @@ public:
 
     // The save button every configuration tab shows.
     static Button* newSaveButton();
+    // What "Salvar" tells the operator; a failed save leaves the page as it was typed.
+    static QString saveMessage(bool saved);
     // config.ini keeps some switches as the words true and false.
     static QString trueFalse(const BaseEditRow* checkBox);
 

@@ -53,8 +53,10 @@ void MensagemConfig::load()
 void MensagemConfig::save()
 {
     Config* config = Config::instance();
+    bool saved = true;
     for (int i = 0; i < 4; ++i)
-        config->setCustomDisplay(QString("custom_linha%1").arg(i + 1), linhas[i]->text());
-    config->setCustomDisplay("custom_exibir_sem_valor", ConfigForm::trueFalse(exibirSemValor));
-    emit viewController->openDialog("Configuração salva", false);
+        saved &= config->setCustomDisplay(QString("custom_linha%1").arg(i + 1), linhas[i]->text());
+    saved &=
+        config->setCustomDisplay("custom_exibir_sem_valor", ConfigForm::trueFalse(exibirSemValor));
+    emit viewController->openDialog(ConfigForm::saveMessage(saved), false);
 }

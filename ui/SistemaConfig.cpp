@@ -34,11 +34,14 @@ void SistemaConfig::load()
 void SistemaConfig::save()
 {
     Config* config = Config::instance();
-    config->setSistema("importacao_automatica", importacaoAutomatica.text());
-    config->setSistema("exclusao_automatica", exclusaoAutomatica.text());
-    config->setSistema("importacao_automatica_dir", caminho.text());
-    config->setSistema("importacao_automatica_intervalo", intervalo.text());
-    emit viewController->openDialog("Configuração salva", false);
+    bool saved = true;
+    saved &= config->setSistema("importacao_automatica", importacaoAutomatica.text());
+    saved &= config->setSistema("exclusao_automatica", exclusaoAutomatica.text());
+    saved &= config->setSistema("importacao_automatica_dir", caminho.text());
+    saved &= config->setSistema("importacao_automatica_intervalo", intervalo.text());
+    emit viewController->openDialog(ConfigForm::saveMessage(saved), false);
+    if (!saved)
+        return; // the store kept its former values: the import runs on as it was
     // The controller reads interval and path from the store when switched on,
     // so the keys above are written first.
     viewController->dbController.enableAutoImport(importacaoAutomatica.text() == "1");

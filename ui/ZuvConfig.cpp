@@ -110,17 +110,18 @@ void ZuvConfig::load()
 void ZuvConfig::save()
 {
     Config* config = Config::instance();
-    config->setZuv("ip_servidor", ipServidor->text());
-    config->setZuv("gateway", gateway->text());
-    config->setZuv("netmask", netmask->text());
-    config->setZuv("contraste", contraste->text());
-    config->setZuv("quieto", quieto->text());
-    config->setZuv("tempo_exibicao", tempoExibicao->text());
-    config->setZuv("interface", interfaceRede->text());
-    config->setZuv("ssid", ssid->text());
-    config->setZuv("seguranca", seguranca->currentText());
-    config->setZuv("senha", senha->text());
+    bool saved = true;
+    saved &= config->setZuv("ip_servidor", ipServidor->text());
+    saved &= config->setZuv("gateway", gateway->text());
+    saved &= config->setZuv("netmask", netmask->text());
+    saved &= config->setZuv("contraste", contraste->text());
+    saved &= config->setZuv("quieto", quieto->text());
+    saved &= config->setZuv("tempo_exibicao", tempoExibicao->text());
+    saved &= config->setZuv("interface", interfaceRede->text());
+    saved &= config->setZuv("ssid", ssid->text());
+    saved &= config->setZuv("seguranca", seguranca->currentText());
+    saved &= config->setZuv("senha", senha->text());
     for (int i = 0; i < 8; ++i)
-        config->setZuv(QString("pub_linha%1").arg(i + 1), linhas[i]->text());
-    emit viewController->openDialog("Configuração salva", false);
+        saved &= config->setZuv(QString("pub_linha%1").arg(i + 1), linhas[i]->text());
+    emit viewController->openDialog(ConfigForm::saveMessage(saved), false);
 }

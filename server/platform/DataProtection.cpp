@@ -67,12 +67,24 @@ bool createKey(const QByteArray& path, unsigned char* key)
     return ok;
 }
 
+// The key file is the user's alone: rights for group or others are taken away before use,
+// and a file whose rights cannot be changed is not used.
+bool ownerOnly(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return false;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    return ::fchmod(fd, info.st_mode & 0700) == 0;
+}
+
 bool readKey(const QByteArray& path, unsigned char* key)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
-    const bool ok = readAll(fd, key, crypto_secretbox_KEYBYTES);
+    const bool ok = ownerOnly(fd) && readAll(fd, key, crypto_secretbox_KEYBYTES);
     ::close(fd);
     return ok;
 }
@@ -87,20 +99,20 @@ QString DataProtection::keyFilePath()
     return base + QStringLiteral("/zuvserver/secret.key");
 }
 
-bool DataProtection::loadKey(unsigned char* key)
+bool DataProtection::loadKey(unsigned char* key, bool create)
 {
     if (!sodiumReady())
         return false;
     const QString path = keyFilePath();
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (create && !QDir().mkpath(folder))
         return false;
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    ::chmod(QFile::encodeName(folder).constData(), 0700); // fails harmlessly when absent
     const QByteArray native = QFile::encodeName(path);
     if (readKey(native, key))
         return true;
     // First use, or another process is creating it right now.
-    return createKey(native, key) || readKey(native, key);
+    return create && (createKey(native, key) || readKey(native, key));
 }
 
 bool DataProtection::isProtected(const QString& stored)
@@ -111,7 +123,7 @@ bool DataProtection::isProtected(const QString& stored)
 QString DataProtection::protect(const QString& plain)
 {
     unsigned char key[crypto_secretbox_KEYBYTES];
-    if (!loadKey(key))
+    if (!loadKey(key, true))
         return QString();
     const QByteArray message = plain.toUtf8();
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), 0);
@@ -134,7 +146,7 @@ bool DataProtection::unprotect(const QString& stored, QString* plain)
     if (box.size() < overhead)
         return false;
     unsigned char key[crypto_secretbox_KEYBYTES];
-    if (!loadKey(key))
+    if (!loadKey(key, false))
         return false;
     QByteArray message(box.size() - overhead, 0);
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());

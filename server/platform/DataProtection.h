@@ -10,7 +10,8 @@ public:
     // The protected text: a marker followed by base64 of nonce and ciphertext.
     // Empty on failure (no key available); the caller must then not store the value.
     static QString protect(const QString& plain);
-    // True and `plain` filled when `stored` is protected text that decrypts here.
+    // True and `plain` filled when `stored` is protected text that decrypts here. Never
+    // makes a key: without the key file nothing decrypts.
     static bool unprotect(const QString& stored, QString* plain);
     // True when `stored` carries the marker of protected text.
     static bool isProtected(const QString& stored);
@@ -18,5 +19,6 @@ public:
     static QString keyFilePath();
 
 private:
-    static bool loadKey(unsigned char* key);
+    // A key file that others may read is brought back to owner-only first.
+    static bool loadKey(unsigned char* key, bool create);
 };

@@ -1,6 +1,9 @@
 #include "Config.h"
 #include "CallOnce.h"
 #include "DataProtection.h"
+#include "Log.h"
+#include "ReadOnlyFile.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -8,6 +11,7 @@
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -36,6 +40,30 @@ QByteArray rawIni()
 {
     QFile file(QStringLiteral("config.ini"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The line of config.ini that holds the key of [zuv], as it is on disk.
+QByteArray rawZuvLine(const QByteArray& key)
+{
+    bool inZuv = false;
+    for (const QByteArray& line : rawIni().split('\n')) {
+        if (line.startsWith('['))
+            inZuv = line == "[zuv]";
+        else if (inZuv && line.startsWith(key + '='))
+            return line;
+    }
+    return QByteArray();
+}
+
+// The error lines the log facade gave out while the spy listened.
+QStringList errorLines(const QSignalSpy& lines)
+{
+    QStringList errors;
+    for (const QList<QVariant>& line : lines) {
+        if (line.at(0).toString().contains(QLatin1String("ERROR ::")))
+            errors.append(line.at(0).toString());
+    }
+    return errors;
 }
 
 QString get(Config& config, const QString& group, const QString& key)
@@ -80,7 +108,11 @@ private slots:
         qputenv("XDG_CONFIG_HOME", userConfig.path().toLocal8Bit());
     }
 
-    void init() { zuvtest::freshCurrentDir(); }
+    void init()
+    {
+        zuvtest::freshCurrentDir();
+        qputenv("XDG_CONFIG_HOME", userConfig.path().toLocal8Bit());
+    }
 
     void missingFileGainsDefault_data()
     {
@@ -312,26 +344,76 @@ private slots:
         QCOMPARE(stored("database", "login"), QString("operador"));
     }
 
-    void valueThatDoesNotDecryptIsPlainText_data()
+    void protectedValueThatDoesNotDecryptIsKeptAndUnused_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addRow("marker without payload") << "zuvprot1:";
-        QTest::addRow("bad base64") << "zuvprot1:!!not base64!!";
-        QTest::addRow("short payload") << "zuvprot1:AAAA";
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("keyLost");
+        QTest::addRow("marker without payload") << "zuvprot1:" << QString() << false;
+        QTest::addRow("bad base64") << "zuvprot1:!!not base64!!" << QString() << false;
+        QTest::addRow("short payload") << "zuvprot1:AAAA" << QString() << false;
         QString tampered = DataProtection::protect("original");
         tampered[tampered.size() - 3] = tampered.at(tampered.size() - 3) == 'A' ? 'B' : 'A';
-        QTest::addRow("tampered ciphertext") << tampered;
+        QTest::addRow("tampered ciphertext") << tampered << "original" << false;
+        QTest::addRow("key file deleted")
+            << DataProtection::protect("segredoAntigo") << "segredoAntigo" << true;
     }
 
-    void valueThatDoesNotDecryptIsPlainText()
+    // Another user, a copied installation or a restore: the stored text is kept for the
+    // right key, never taken as the password, and reported once per start.
+    void protectedValueThatDoesNotDecryptIsKeptAndUnused()
     {
         QFETCH(QString, text);
+        QFETCH(QString, password);
+        QFETCH(bool, keyLost);
+        const QString keyPath = DataProtection::keyFilePath();
+        const QByteArray key = zuvtest::readFile(keyPath);
+        if (keyLost)
+            QVERIFY(QFile::remove(keyPath));
         {
             QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
             file.setValue("zuv/senha", text);
         }
+        const QByteArray before = rawZuvLine("senha");
+        QVERIFY(!before.isEmpty());
+        for (int start = 0; start < 2; ++start) {
+            QSignalSpy lines(Log::instance(), &Log::newLog);
+            {
+                Config config;
+                QCOMPARE(config.zuv("senha"), QString());
+                // What a page saving its rows unchanged does.
+                QVERIFY(config.setZuv("senha", ""));
+                QVERIFY(config.setZuv("ssid", "loja"));
+            }
+            QCOMPARE(rawZuvLine("senha"), before);
+            const QStringList errors = errorLines(lines);
+            QCOMPARE(errors.size(), 1);
+            QVERIFY(errors.first().contains("[zuv]"));
+            for (const QList<QVariant>& line : lines) {
+                QVERIFY(!line.at(0).toString().contains(text));
+                if (!password.isEmpty())
+                    QVERIFY(!line.at(0).toString().contains(password));
+            }
+        }
+        if (!keyLost)
+            return;
+        QVERIFY(!QFile::exists(keyPath)); // reading makes no new key
+        zuvtest::writeFile(keyPath, key);
+        QVERIFY(QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner));
         Config config;
-        QCOMPARE(config.zuv("senha"), text);
+        QCOMPARE(config.zuv("senha"), password);
+    }
+
+    void newPasswordReplacesOneThatDoesNotDecrypt()
+    {
+        writeIni("[zuv]\nsenha=zuvprot1:AAAA\n");
+        {
+            Config config;
+            QVERIFY(config.setZuv("senha", "novaSenha"));
+            QCOMPARE(config.zuv("senha"), QString("novaSenha"));
+        }
+        Config again;
+        QCOMPARE(again.zuv("senha"), QString("novaSenha"));
     }
 
     void keyFileIsPrivateAndReused()
@@ -370,26 +452,115 @@ private slots:
             key.write("short"); // not a key of ours
         }
         {
+            QSignalSpy lines(Log::instance(), &Log::newLog);
             Config config;
-            QVERIFY(config.setZuv("senha", "semChave"));
-            QCOMPARE(config.zuv("senha"), QString("semChave"));
+            QVERIFY(!config.setZuv("senha", "semChave"));
+            QCOMPARE(config.zuv("senha"), QString());
+            QCOMPARE(errorLines(lines).size(), 1);
+            QVERIFY(!errorLines(lines).join('\n').contains("semChave"));
         }
         QVERIFY(!rawIni().contains("semChave"));
         QVERIFY(QFile::remove(keyPath));
     }
 
-    // A config.ini that can be neither read nor written: defaults, and setters still work.
+    // No key can be made at all: its folder would be under a plain file.
+    void keyThatCannotBeMadeFailsTheSetter()
+    {
+        zuvtest::writeFile(QDir::current().filePath("arquivo"), "x");
+        qputenv("XDG_CONFIG_HOME", QDir::current().filePath("arquivo").toLocal8Bit());
+        {
+            Config config;
+            QVERIFY(config.setZuv("ssid", "loja"));
+            QVERIFY(!config.setZuv("senha", "semPasta"));
+            QCOMPARE(config.zuv("senha"), QString());
+        }
+        QVERIFY(!rawIni().contains("semPasta"));
+        QCOMPARE(stored("zuv", "ssid"), QString("loja"));
+    }
+
+    // A config.ini that can be neither read nor written: defaults, and setters fail.
     void unusableFileRunsOnDefaults()
     {
         QVERIFY(QDir().mkdir(QStringLiteral("config.ini")));
         {
+            QSignalSpy lines(Log::instance(), &Log::newLog);
             Config config;
             QCOMPARE(config.zuv("contraste"), QString("50"));
             QCOMPARE(config.sistema("importacao_automatica_intervalo"), QString("3600"));
-            QVERIFY(config.setZuv("contraste", "70"));
-            QCOMPARE(config.zuv("contraste"), QString("70"));
+            QVERIFY(!config.setZuv("contraste", "70"));
+            QCOMPARE(config.zuv("contraste"), QString("50"));
+            QCOMPARE(errorLines(lines).size(), 2); // at start and at the setter
         }
         QVERIFY(QFileInfo(QStringLiteral("config.ini")).isDir());
+    }
+
+    void readOnlyFileFailsTheSetterAndKeepsTheFile()
+    {
+        writeIni("[zuv]\ncontraste=70\n");
+        delete new Config; // completes the file
+        const QByteArray before = rawIni();
+        {
+            Config config;
+            zuvtest::ReadOnlyFile readOnly(QStringLiteral("config.ini"));
+            QVERIFY(readOnly.active());
+            QSignalSpy lines(Log::instance(), &Log::newLog);
+            QVERIFY(!config.setZuv("contraste", "80"));
+            QVERIFY(!config.setZuv("senha", "naoGravada"));
+            QCOMPARE(config.zuv("contraste"), QString("70"));
+            QCOMPARE(config.zuv("senha"), QString());
+            const QStringList errors = errorLines(lines);
+            QCOMPARE(errors.size(), 2);
+            QVERIFY(errors.first().contains("config.ini"));
+            QVERIFY(!errors.join('\n').contains("naoGravada"));
+            QCOMPARE(rawIni(), before);
+        }
+        // Writable again: what was reported as not saved does not come in later.
+        {
+            Config config;
+            QVERIFY(config.setZuv("ssid", "loja"));
+        }
+        QCOMPARE(stored("zuv", "contraste"), QString("70"));
+        QCOMPARE(stored("zuv", "senha"), QString());
+        QCOMPARE(stored("zuv", "ssid"), QString("loja"));
+    }
+
+    void handWrittenCommaValueIsReadWhole_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addRow("comma and blank") << QByteArray("Oferta, so hoje") << "Oferta, so hoje";
+        QTest::addRow("comma alone") << QByteArray("a,b") << "a,b";
+        QTest::addRow("trailing comma") << QByteArray("Leve 3,") << "Leve 3,";
+        QTest::addRow("quoted") << QByteArray("\"Oferta, so hoje\"") << "Oferta, so hoje";
+    }
+
+    void handWrittenCommaValueIsReadWhole()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, value);
+        writeIni("[zuv]\npub_linha1=" + line + "\n[custom_display]\ncustom_linha4=" + line + "\n");
+        for (int start = 0; start < 2; ++start) {
+            Config config;
+            QCOMPARE(config.zuv("pub_linha1"), value);
+            QCOMPARE(config.custom_display("custom_linha4"), value);
+        }
+        QCOMPARE(stored("zuv", "pub_linha1"), value);
+    }
+
+    void worldReadableKeyFileIsMadePrivate()
+    {
+        const QString sealed = DataProtection::protect("segredo");
+        const QString keyPath = DataProtection::keyFilePath();
+        QVERIFY(QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadGroup | QFile::ReadOther));
+        {
+            QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
+            file.setValue("zuv/senha", sealed);
+        }
+        Config config;
+        QCOMPARE(config.zuv("senha"), QString("segredo"));
+        QCOMPARE(QFile::permissions(keyPath) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void versao() { QCOMPARE(Config().versao(), QString("v 01.01.00")); }

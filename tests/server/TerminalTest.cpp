@@ -12,6 +12,7 @@ class TerminalTest : public QObject
 
 private slots:
     void partlyFilledRecordGivesEmptyTexts();
+    void jsonRoundTripKeepsEverythingToTheSecond_data();
     void jsonRoundTripKeepsEverythingToTheSecond();
     void jsonWithoutFlagOrWithWrongTypes();
     void propertyWritesEmitNothing_data();
@@ -37,8 +38,17 @@ void TerminalTest::partlyFilledRecordGivesEmptyTexts()
     }
 }
 
+void TerminalTest::jsonRoundTripKeepsEverythingToTheSecond_data()
+{
+    QTest::addColumn<QDateTime>("desconexao");
+    QTest::addRow("disconnection never set") << QDateTime();
+    QTest::addRow("all dates set") << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58));
+}
+
+// Also registered to run under the shops' pt_BR locale (tests/server/CMakeLists.txt).
 void TerminalTest::jsonRoundTripKeepsEverythingToTheSecond()
 {
+    QFETCH(QDateTime, desconexao);
     Terminal original;
     original.ip = "10.0.0.9";
     original.port = "6500";
@@ -48,6 +58,7 @@ void TerminalTest::jsonRoundTripKeepsEverythingToTheSecond()
     original.ultima_consulta = QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30, 456));
     original.ultimo_codigo_consultado = "7891234567895";
     original.ultima_conexao = QDateTime(QDate(2026, 3, 4), QTime(8, 0, 1));
+    original.ultima_desconexao = desconexao;
     original.desconectado = false;
     Terminal copy(original.toJson());
     QCOMPARE(copy.parent(), nullptr);
@@ -59,7 +70,9 @@ void TerminalTest::jsonRoundTripKeepsEverythingToTheSecond()
     QCOMPARE(copy.ultimo_codigo_consultado, original.ultimo_codigo_consultado);
     QCOMPARE(copy.ultima_consulta, QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
     QCOMPARE(copy.ultima_conexao, original.ultima_conexao);
-    QVERIFY(!copy.ultima_desconexao.isValid());
+    QVERIFY(copy.ultima_consulta.isValid());
+    QCOMPARE(copy.ultima_desconexao, desconexao);
+    QCOMPARE(copy.ultima_desconexao.isValid(), desconexao.isValid());
     QCOMPARE(copy.desconectado, false);
 }
 

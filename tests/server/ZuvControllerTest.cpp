@@ -102,6 +102,7 @@ private slots:
     void notFoundWithUnboundEntries();
     void getConfigParsesBothForms_data();
     void getConfigParsesBothForms();
+    void getConfigTraceMasksThePassword_data();
     void getConfigTraceMasksThePassword();
     void readConfigurationLogLines();
     void pushConfigurationMapsTheEntries();
@@ -967,12 +968,27 @@ void ZuvControllerTest::getConfigParsesBothForms()
     QCOMPARE(controller->getConfig("10.0.7.1", 4000), expected);
 }
 
+void ZuvControllerTest::getConfigTraceMasksThePassword_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("valuesShown");
+    QTest::addRow("18 fields") << 18 << false;
+    QTest::addRow("19 fields") << 19 << true;
+    QTest::addRow("20 fields") << 20 << false;
+}
+
+// Only the known form of 19 fields is shown, its last field masked; an answer of any other
+// length may carry the password in any field, so none is shown.
 void ZuvControllerTest::getConfigTraceMasksThePassword()
 {
+    QFETCH(int, count);
+    QFETCH(bool, valuesShown);
     QStringList values;
     QString body;
-    for (int i = 0; i < 19; ++i) {
-        const QString value = i == 18 ? QStringLiteral("segredo42") : QStringLiteral("v%1").arg(i);
+    for (int i = 0; i < count; ++i) {
+        const bool password = i == 18 || i == count - 1;
+        const QString value =
+            password ? QStringLiteral("segredo%1").arg(i) : QStringLiteral("v%1").arg(i);
         values.append(value);
         body += QChar(0x30 + value.size()) + value;
     }
@@ -991,10 +1007,14 @@ void ZuvControllerTest::getConfigTraceMasksThePassword()
     QMutexLocker locker(&traceMutex);
     const QStringList shown = traces.filter("ZuvController::getConfig: ");
     QCOMPARE(shown.size(), 1);
-    QVERIFY(!shown.first().contains("segredo42"));
-    QVERIFY(shown.first().contains("*********"));
-    QVERIFY(shown.first().contains("v17"));
-    QVERIFY(!traces.join('\n').contains("segredo42"));
+    QVERIFY(!traces.join('\n').contains("segredo"));
+    QCOMPARE(shown.first().contains("*********"), valuesShown);
+    QCOMPARE(shown.first().contains("v17"), valuesShown);
+    if (!valuesShown) {
+        QCOMPARE(
+            shown.first(),
+            QString("ZuvController::getConfig: #config2 (%1 caracteres)").arg(8 + body.size()));
+    }
 }
 
 void ZuvControllerTest::readConfigurationLogLines()

@@ -11,13 +11,16 @@
 #include "MensagemConfig.h"
 #include "PageTestHelpers.h"
 #include "PasswordRow.h"
+#include "ReadOnlyFile.h"
 #include "SistemaConfig.h"
 #include "SpinBoxRow.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TextEditRow.h"
 #include "ViewController.h"
 #include "ZuvConfig.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -35,6 +38,7 @@ class ConfigPagesTest : public QObject
 
     std::unique_ptr<ViewController> hub;
     std::unique_ptr<QSignalSpy> dialogs;
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
 
     // A fresh folder with this config.ini, and a store that has just read it.
     void startWith(const QString& group, const QStringList& lines)
@@ -57,6 +61,25 @@ class ConfigPagesTest : public QObject
             file.setValue(group + "/" + key, "estragado");
     }
 
+    std::unique_ptr<QWidget> pageFor(const QString& group)
+    {
+        if (group == "zuv")
+            return std::make_unique<ZuvConfig>(hub.get());
+        if (group == "balanca")
+            return std::make_unique<BalancaConfig>(hub.get());
+        if (group == "custom_display")
+            return std::make_unique<MensagemConfig>(hub.get());
+        return std::make_unique<SistemaConfig>(hub.get());
+    }
+
+    void expectSaveError()
+    {
+        QCOMPARE(dialogs->count(), 1);
+        const QString text = dialogs->at(0).at(0).toString();
+        QVERIFY2(text != "Configuração salva", qPrintable(text));
+        QVERIFY2(text.contains("não foi salva"), qPrintable(text));
+    }
+
     void expectConfirmation()
     {
         QCOMPARE(dialogs->count(), 1);
@@ -70,6 +93,9 @@ private slots:
         hub = std::make_unique<ViewController>();
         dialogs = std::make_unique<QSignalSpy>(hub.get(), &ViewController::openDialog);
     }
+
+    // Tests may point the protection key elsewhere; every test starts from the usual place.
+    void cleanup() { qputenv("XDG_CONFIG_HOME", configHome); }
 
     void cleanupTestCase()
     {
@@ -450,13 +476,7 @@ private slots:
         QFETCH(QString, group);
         QFETCH(QStringList, keys);
         startWith(group, {});
-        std::unique_ptr<QWidget> page;
-        if (group == "balanca")
-            page = std::make_unique<BalancaConfig>(hub.get());
-        else if (group == "custom_display")
-            page = std::make_unique<MensagemConfig>(hub.get());
-        else
-            page = std::make_unique<SistemaConfig>(hub.get());
+        std::unique_ptr<QWidget> page = pageFor(group);
         // Spoil the file behind the store's back: only what the page writes replaces it.
         spoil(group, keys);
         clickSalvar(page.get());
@@ -465,6 +485,67 @@ private slots:
         for (const QString& key : keys)
             QVERIFY2(stored(group, key) != "estragado", qPrintable(key));
         hub->dbController.enableAutoImport(false);
+    }
+
+    void readOnlyFileFailsTheSaveAndKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("key");
+        QTest::addRow("zuv") << "zuv"
+                             << "SSID"
+                             << "ssid";
+        QTest::addRow("balanca") << "balanca"
+                                 << "Linha 2"
+                                 << "custom_balanca2";
+        QTest::addRow("mensagem") << "custom_display"
+                                  << "Linha 4"
+                                  << "custom_linha4";
+        QTest::addRow("sistema") << "sistema"
+                                 << "Caminho do arquivo"
+                                 << "importacao_automatica_dir";
+    }
+
+    void readOnlyFileFailsTheSaveAndKeepsWhatWasTyped()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, caption);
+        QFETCH(QString, key);
+        startWith(group, {});
+        std::unique_ptr<QWidget> page = pageFor(group);
+        const QString typed = QDir::current().filePath("digitado");
+        BaseEditRow* edit = row<BaseEditRow>(page.get(), caption);
+        QVERIFY(edit);
+        edit->setText(typed);
+        QSignalSpy lines(Log::instance(), &Log::newLog);
+        {
+            zuvtest::ReadOnlyFile readOnly("config.ini");
+            QVERIFY(readOnly.active());
+            clickSalvar(page.get());
+        }
+        expectSaveError();
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(stored(group, key) != typed);
+        QVERIFY(!zuvtest::readFile("config.ini").contains("digitado"));
+        QVERIFY(logged(lines,
+                       "config.ini não pode ser gravado: [" + group + "] " + key + " não salvo"));
+    }
+
+    void passwordWithoutKeyFailsTheSave()
+    {
+        startWith("zuv", {});
+        // No key can be made: its folder would be under a plain file.
+        zuvtest::writeFile("arquivo", "x");
+        qputenv("XDG_CONFIG_HOME", QDir::current().filePath("arquivo").toLocal8Bit());
+        ZuvConfig page(hub.get());
+        row<PasswordRow>(&page, "Senha")->setText("semChave");
+        row<TextEditRow>(&page, "SSID")->setText("loja-wifi");
+        clickSalvar(&page);
+        expectSaveError();
+        QCOMPARE(row<PasswordRow>(&page, "Senha")->text(), QString("semChave"));
+        QCOMPARE(Config::instance()->zuv("senha"), QString());
+        QCOMPARE(stored("zuv", "ssid"), QString("loja-wifi"));
+        QVERIFY(!zuvtest::readFile("config.ini").contains("semChave"));
     }
 
     void zuvStoresTextsLongerThanTheTerminalTakes_data()
