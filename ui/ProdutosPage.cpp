@@ -2,12 +2,12 @@
 
 #include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
+#include "PageShortcut.h"
 #include "ProdutosFilter.h"
 #include "ViewController.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QShortcut>
 #include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -28,8 +28,7 @@ ProdutosPage::ProdutosPage(ViewController* hub, QWidget* parent)
     layout->addWidget(table);
     // Owned by the table: Del works wherever the focus is on the page, unless a
     // text field takes the key itself.
-    auto* del = new QShortcut(QKeySequence(QStringLiteral("Del")), table);
-    del->setContext(Qt::WindowShortcut);
+    auto* del = new PageShortcut(QKeySequence(QStringLiteral("Del")), table, Qt::WindowShortcut);
     connect(del, &QShortcut::activated, this, &ProdutosPage::deleteSelected);
     connect(table, &QTableView::doubleClicked, this, &ProdutosPage::doubleClicked);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,

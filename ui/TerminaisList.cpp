@@ -1,11 +1,11 @@
 #include "TerminaisList.h"
 
+#include "PageShortcut.h"
 #include "Terminal.h"
 
 #include <QAbstractItemModel>
 #include <QJsonObject>
 #include <QListView>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 TerminaisList::TerminaisList(ViewController* viewController, QAbstractItemModel* model,
@@ -20,8 +20,8 @@ TerminaisList::TerminaisList(ViewController* viewController, QAbstractItemModel*
     layout->addWidget(view);
     setLayout(layout);
 
-    auto* returnKey = new QShortcut(QKeySequence(Qt::Key_Return), view);
-    returnKey->setContext(Qt::WindowShortcut);
+    // Only on the list itself: in an edit field Return would throw away what was typed.
+    auto* returnKey = new PageShortcut(QKeySequence(Qt::Key_Return), view, Qt::WidgetShortcut);
     connect(returnKey, &QShortcut::activated, this, &TerminaisList::loadSelectedTerminal);
     connect(view, &QListView::clicked, this, &TerminaisList::doubleClicked);
 }

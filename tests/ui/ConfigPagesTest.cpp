@@ -6,6 +6,7 @@
 #include "Config.h"
 #include "ConfigPage.h"
 #include "FilePickerRow.h"
+#include "HelpPanel.h"
 #include "IpEditRow.h"
 #include "Log.h"
 #include "MensagemConfig.h"
@@ -345,6 +346,33 @@ private slots:
         QTest::keyClicks(help, "xyz");
         clickSalvar(widget.get());
         QCOMPARE(help->toPlainText(), before);
+    }
+
+    void helpPanelsDrawTheirBox_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addRow("balanca") << 0;
+        QTest::addRow("mensagem") << 1;
+    }
+
+    void helpPanelsDrawTheirBox()
+    {
+        QFETCH(int, page);
+        startWith("zuv", {});
+        std::unique_ptr<QWidget> widget;
+        if (page == 0)
+            widget = std::make_unique<BalancaConfig>(hub.get());
+        else
+            widget = std::make_unique<MensagemConfig>(hub.get());
+        widget->resize(1000, 500);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        auto* panel = widget->findChild<HelpPanel*>();
+        QVERIFY(panel);
+        const QImage picture = widget->grab().toImage();
+        // Between the panel's edge and its text viewer, away from the rounded corners.
+        const QPoint inBox = panel->mapTo(widget.get(), QPoint(4, panel->height() / 2));
+        QCOMPARE(picture.pixelColor(inBox).name(), QString("#8e9efd"));
     }
 
     void sistemaInterval_data()
