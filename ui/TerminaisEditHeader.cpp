@@ -30,9 +30,9 @@ TerminaisEditHeader::TerminaisEditHeader(ViewController* viewController, QWidget
     setStyleSheet("TerminaisEditHeader{background-color: #8E9EFD;border-radius: 10px;}");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     buildLayout();
-    // At least 60 pixels, but never less than the four fact lines and the buttons
+    // At least 60 pixels, but never less than the fact lines and the buttons
     // need: a fixed minimum alone would let the form below squeeze them together.
-    setMinimumHeight(qMax(60, layout()->minimumSize().height()));
+    setMinimumHeight(qMax(60, layout()->sizeHint().height()));
 }
 
 TerminaisEditHeader::~TerminaisEditHeader() = default;
@@ -46,13 +46,15 @@ void TerminaisEditHeader::buildLayout()
         const char* caption;
         QLabel* value;
     } cells[] = {
+        // One fact a line: two facts side by side would not fit beside the terminal
+        // list, with dates and codes whole.
         {0, 0, "<b>IP:</b>", &ip},
-        {0, 2, "<b>Última Conexão:</b>", &ultimaConexao},
         {1, 0, "<b>Porta:</b>", &porta},
-        {1, 2, "<b>Última Desconexão:</b>", &ultimaDesconexao},
         {2, 0, "<b>Versão firmware:</b>", &versaoFirmware},
-        {2, 2, "<b>Última Consulta:</b>", &ultimaConsulta},
-        {3, 2, "<b>Último código consultado:</b>", &ultimoCodigo},
+        {3, 0, "<b>Última Conexão:</b>", &ultimaConexao},
+        {4, 0, "<b>Última Desconexão:</b>", &ultimaDesconexao},
+        {5, 0, "<b>Última Consulta:</b>", &ultimaConsulta},
+        {6, 0, "<b>Último código consultado:</b>", &ultimoCodigo},
     };
     for (const auto& cell : cells) {
         // Codes and versions come from the terminals: show them as they are.

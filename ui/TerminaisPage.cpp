@@ -12,13 +12,13 @@ TerminaisPage::TerminaisPage(ViewController* viewController, QWidget* parent)
 {
     setStyleSheet("TerminaisPage{}");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* layout = new QHBoxLayout;
+    layout = new QHBoxLayout;
     // The model has no parent: it is fed by the controller's signals for as long
     // as the page exists, which is until the program ends.
     model = new TerminaisModel(viewController);
-    auto* list = new TerminaisList(viewController, model);
+    list = new TerminaisList(viewController, model);
     layout->addWidget(list);
-    auto* edit = new TerminaisEdit(viewController);
+    edit = new TerminaisEdit(viewController);
     layout->addWidget(edit);
 
     connect(list, &TerminaisList::loadTerminal, edit, &TerminaisEdit::loadTerminal);
@@ -31,4 +31,17 @@ TerminaisPage::TerminaisPage(ViewController* viewController, QWidget* parent)
 TerminaisPage::~TerminaisPage()
 {
     delete model;
+}
+
+void TerminaisPage::resizeEvent(QResizeEvent* event)
+{
+    CustomWidget::resizeEvent(event);
+    const QMargins margins = layout->contentsMargins();
+    const int sideBySide = margins.left() + list->minimumSizeHint().width() + layout->spacing() +
+                           edit->minimumSizeHint().width() + margins.right();
+    const bool wide = width() >= sideBySide;
+    layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Above the editor, the list keeps to a few rows and leaves the height to the form.
+    layout->setStretchFactor(list, wide ? 0 : 1);
+    layout->setStretchFactor(edit, wide ? 0 : 3);
 }
