@@ -6,6 +6,7 @@
 #include "ViewController.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
 
 TerminaisPage::TerminaisPage(ViewController* viewController, QWidget* parent)
     : CustomWidget(parent), viewController(viewController)
@@ -42,6 +43,10 @@ void TerminaisPage::resizeEvent(QResizeEvent* event)
     const bool wide = width() >= sideBySide;
     layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     // Above the editor, the list keeps to a few rows and leaves the height to the form.
-    layout->setStretchFactor(list, wide ? 0 : 1);
-    layout->setStretchFactor(edit, wide ? 0 : 3);
+    const int fewRows = 4;
+    const QMargins listMargins = list->layout()->contentsMargins();
+    const int fewRowsHeight = listMargins.top() + fewRows * (list->fontMetrics().lineSpacing() + 2) +
+                              2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                              listMargins.bottom();
+    list->setMaximumHeight(wide ? QWIDGETSIZE_MAX : fewRowsHeight);
 }
