@@ -1,8 +1,8 @@
 #include "ProdutosPage.h"
 
+#include "PageShortcut.h"
 #include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
-#include "PageShortcut.h"
 #include "ProdutosFilter.h"
 #include "ViewController.h"
 
@@ -33,7 +33,8 @@ QString usualWidest(int column)
 // Width of a cell that shows `text` whole, with the margins the view draws around it.
 int cellWidth(const QTableView* table, const QString& text)
 {
-    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int margin =
+        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
     return table->fontMetrics().horizontalAdvance(text) + 2 * margin + 1;
 }
 

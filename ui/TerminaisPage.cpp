@@ -45,8 +45,8 @@ void TerminaisPage::resizeEvent(QResizeEvent* event)
     // Above the editor, the list keeps to a few rows and leaves the height to the form.
     const int fewRows = 4;
     const QMargins listMargins = list->layout()->contentsMargins();
-    const int fewRowsHeight = listMargins.top() + fewRows * (list->fontMetrics().lineSpacing() + 2) +
-                              2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
-                              listMargins.bottom();
+    const int fewRowsHeight =
+        listMargins.top() + fewRows * (list->fontMetrics().lineSpacing() + 2) +
+        2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + listMargins.bottom();
     list->setMaximumHeight(wide ? QWIDGETSIZE_MAX : fewRowsHeight);
 }

@@ -49,6 +49,14 @@ class ConfigPagesTest : public QObject
 
     void clickSalvar(QWidget* page) { pagetest::click(page, "Salvar"); }
 
+    // One of the two pages with a help panel: 0 the scale page, 1 the message page.
+    std::unique_ptr<QWidget> helpPage(int page)
+    {
+        if (page == 0)
+            return std::make_unique<BalancaConfig>(hub.get());
+        return std::make_unique<MensagemConfig>(hub.get());
+    }
+
     // Writes "estragado" to the keys on disk once the store's pending write is out.
     static void spoil(const QString& group, const QStringList& keys)
     {
@@ -332,11 +340,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(QString, title);
         startWith("zuv", {});
-        std::unique_ptr<QWidget> widget;
-        if (page == 0)
-            widget = std::make_unique<BalancaConfig>(hub.get());
-        else
-            widget = std::make_unique<MensagemConfig>(hub.get());
+        std::unique_ptr<QWidget> widget = helpPage(page);
         QCOMPARE((page == 0 ? BalancaConfig::helpText : MensagemConfig::helpText).size(), length);
         auto* help = widget->findChild<QTextEdit*>();
         QVERIFY(help);
@@ -359,11 +363,7 @@ private slots:
     {
         QFETCH(int, page);
         startWith("zuv", {});
-        std::unique_ptr<QWidget> widget;
-        if (page == 0)
-            widget = std::make_unique<BalancaConfig>(hub.get());
-        else
-            widget = std::make_unique<MensagemConfig>(hub.get());
+        std::unique_ptr<QWidget> widget = helpPage(page);
         widget->resize(1000, 500);
         widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(widget.get()));

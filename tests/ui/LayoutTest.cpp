@@ -75,7 +75,8 @@ QStringList cutColumns(const QTableView* table)
         if (table->isColumnHidden(column))
             continue;
         const QString name =
-            QString("column \"%1\"").arg(table->model()->headerData(column, Qt::Horizontal).toString());
+            QString("column \"%1\"")
+                .arg(table->model()->headerData(column, Qt::Horizontal).toString());
         // The description takes what is left: its header shows whole, a long
         // description may be cut at the end of its cell.
         const bool fills = column == ProdutoModel::DescricaoColumn;
@@ -154,8 +155,7 @@ class LayoutTest : public QObject
         } produtos[] = {
             {"7891000100103", "Arroz parboilizado tipo 1 pacote 5 kg", "1.234.567,89",
              "1.234.000,00", "1.000,00"},
-            {"7896005800027", "Feijao carioca selecionado 1 kg", "12.345,67", "12.000,99",
-             "10,50"},
+            {"7896005800027", "Feijao carioca selecionado 1 kg", "12.345,67", "12.000,99", "10,50"},
             {"2000123", "Queijo mussarela fatiado", "89,90", "79,90", "0,50"},
         };
         for (const auto& p : produtos)
@@ -235,9 +235,9 @@ private slots:
     {
         QTest::addColumn<QString>("view");
         QTest::addColumn<QSize>("size");
-        const QStringList views{"produtos",   "log",         "config0",  "config1",
-                                "config2",    "config3",     "importacao", "terminais",
-                                "mensagem",   "formulario",  "progresso"};
+        const QStringList views{"produtos", "log",        "config0",    "config1",
+                                "config2",  "config3",    "importacao", "terminais",
+                                "mensagem", "formulario", "progresso"};
         for (const QSize size : {QSize(800, 600), QSize(1000, 640)})
             for (const QString& view : views)
                 QTest::addRow("%s %dx%d", qPrintable(view), size.width(), size.height())
@@ -250,11 +250,10 @@ private slots:
         QFETCH(QSize, size);
         showView(view);
         window->resize(size);
-        // Layout requests travel up one parent per round: let them all arrive.
-        for (int round = 0; round < 10; ++round)
-            QCoreApplication::processEvents();
+        pagetest::settleLayouts();
         QVERIFY(uitest::screenshot(
-            window.get(), QString("window-%1-%2x%3").arg(view).arg(size.width()).arg(size.height())));
+            window.get(),
+            QString("window-%1-%2x%3").arg(view).arg(size.width()).arg(size.height())));
         QCOMPARE(window->size(), size);
         const QStringList cut = cutTexts(window.get());
         QVERIFY2(cut.isEmpty(), qPrintable("\n" + cut.join('\n')));
