@@ -38,3 +38,9 @@ Button::Button(QString text, QString color, QWidget* parent) : QPushButton(paren
 }
 
 Button::~Button() = default;
+
+QSize Button::sizeHint() const
+{
+    const int room = fontMetrics().height() / 2;
+    return QPushButton::sizeHint() + QSize(2 * room, room);
+}

@@ -11,4 +11,8 @@ class Button : public QPushButton
 public:
     Button(QString text, QString color, QWidget* parent = nullptr);
     ~Button() override;
+
+    // The caption's size with room between it and the bevelled border, which the
+    // style sheet draws right against the text.
+    QSize sizeHint() const override;
 };

@@ -32,9 +32,18 @@ Dialog::Dialog(ViewController* hub, QWidget* parent)
 
 Dialog::~Dialog() = default;
 
+bool Dialog::showsMessage() const
+{
+    return !isHidden() && stack->currentIndex() == MessageIndex;
+}
+
 void Dialog::showMessage(QString msg, bool hasCancel)
 {
-    messageDialog->setMessage(msg, hasCancel);
+    // A message the operator has not closed yet stays, with the new one below it.
+    if (showsMessage())
+        messageDialog->addMessage(msg, hasCancel);
+    else
+        messageDialog->setMessage(msg, hasCancel);
     stack->setCurrentIndex(MessageIndex);
     show();
 }
@@ -48,8 +57,17 @@ void Dialog::showAddProduct()
 void Dialog::showProgressDialog(QString title)
 {
     progressDialog->setTitle(title);
+    // An open message stays until the operator closes it; the job runs on meanwhile.
+    if (showsMessage())
+        return;
     stack->setCurrentIndex(ProgressIndex);
     show();
+}
+
+void Dialog::hideProgressDialog()
+{
+    if (stack->currentIndex() == ProgressIndex)
+        hide();
 }
 
 void Dialog::fillProductForm(int id, QString codigo, QString descricao, QString varejo,

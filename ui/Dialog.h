@@ -24,10 +24,14 @@ public slots:
     void showMessage(QString msg, bool hasCancel = false);
     void showAddProduct();
     void showProgressDialog(QString title);
+    // The end of a job: hides the progress bar, never a message shown in its place.
+    void hideProgressDialog();
     void fillProductForm(int id, QString codigo, QString descricao, QString varejo, QString atacado,
                          QString pesoqtd, QString ncm, QString origem);
 
 private:
+    bool showsMessage() const;
+
     QStackedLayout* stack;
     MessageDialog* messageDialog;
     ProductDialog* productDialog;

@@ -11,6 +11,8 @@ FilePickerRow::FilePickerRow(QString captionText, QWidget* parent)
     applyRowLook(60);
     button.setMinimumSize(120, 26);
     path.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A file name such as a<b>.csv is shown as it is.
+    path.setTextFormat(Qt::PlainText);
     auto* top = new QHBoxLayout;
     top->addWidget(&caption);
     top->addStretch();

@@ -3,7 +3,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-HelpPanel::HelpPanel(const QString& text, QWidget* parent) : QWidget(parent)
+HelpPanel::HelpPanel(const QString& text, QWidget* parent) : CustomWidget(parent)
 {
     setObjectName("infoWidget");
     setStyleSheet("QWidget#infoWidget{background-color: #8E9EFD;border-radius: 10px;}");

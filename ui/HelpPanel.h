@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "CustomWidget.h"
 
 // Read-only help text in a rounded box, shown beside the scale and message forms.
-class HelpPanel : public QWidget
+class HelpPanel : public CustomWidget
 {
     Q_OBJECT
 public:

@@ -42,7 +42,8 @@ MainWindow::MainWindow(ViewController* hub, QWidget* parent) : QWidget(parent), 
         connect(viewController, &ViewController::fillProductForm, dialog, &Dialog::fillProductForm);
         connect(viewController, &ViewController::showProgressDialog, this,
                 &MainWindow::showProgressDialog);
-        connect(viewController, &ViewController::hideProgressDialog, dialog, &QWidget::hide);
+        connect(viewController, &ViewController::hideProgressDialog, dialog,
+                &Dialog::hideProgressDialog);
         ZuvController* zuv = &viewController->zuvController;
         connect(zuv, &ZuvController::terminalConectado, this, &MainWindow::onNewTerminal);
         connect(zuv, &ZuvController::terminalDesconectado, this,

@@ -13,3 +13,9 @@ void MessageDialog::setMessage(QString text, bool hasCancel)
     box.setText(text);
     box.setCancelVisible(hasCancel);
 }
+
+void MessageDialog::addMessage(QString text, bool hasCancel)
+{
+    box.appendText(text);
+    box.setCancelVisible(hasCancel);
+}

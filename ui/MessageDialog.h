@@ -15,6 +15,8 @@ public:
     ~MessageDialog() override;
 
     void setMessage(QString text, bool hasCancel);
+    // A message that arrives while one is still open: both stay to be read.
+    void addMessage(QString text, bool hasCancel);
 
 signals:
     void okClicked();

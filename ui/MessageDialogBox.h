@@ -17,6 +17,8 @@ public:
     ~MessageDialogBox() override;
 
     void setText(QString text);
+    // Adds a further message below the shown one, unless it is shown already.
+    void appendText(QString text);
     void setCancelVisible(bool visible);
 
 signals:

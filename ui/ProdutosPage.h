@@ -6,6 +6,7 @@
 
 class ProdutoSortFilterProxyModel;
 class ProdutosFilter;
+class QEvent;
 class QTableView;
 class ViewController;
 
@@ -24,8 +25,16 @@ public slots:
     void deleteSelected();
     void keepIdColumnHidden();
 
+private slots:
+    void fitColumns();
+
+protected:
+    // Follows the table's width with the description column.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildTable();
+    void fillWithDescription();
 
     ViewController* viewController;
     ProdutoSortFilterProxyModel* proxyModel = nullptr;

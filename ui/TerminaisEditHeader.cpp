@@ -30,37 +30,33 @@ TerminaisEditHeader::TerminaisEditHeader(ViewController* viewController, QWidget
     setStyleSheet("TerminaisEditHeader{background-color: #8E9EFD;border-radius: 10px;}");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     buildLayout();
-    // At least 60 pixels, but never less than the four fact lines and the buttons
-    // need: a fixed minimum alone would let the form below squeeze them together.
-    setMinimumHeight(qMax(60, layout()->minimumSize().height()));
 }
 
 TerminaisEditHeader::~TerminaisEditHeader() = default;
 
 void TerminaisEditHeader::buildLayout()
 {
-    auto* grid = new QGridLayout;
+    grid = new QGridLayout;
     const struct
     {
-        int row, column;
         const char* caption;
         QLabel* value;
-    } cells[] = {
-        {0, 0, "<b>IP:</b>", &ip},
-        {0, 2, "<b>Última Conexão:</b>", &ultimaConexao},
-        {1, 0, "<b>Porta:</b>", &porta},
-        {1, 2, "<b>Última Desconexão:</b>", &ultimaDesconexao},
-        {2, 0, "<b>Versão firmware:</b>", &versaoFirmware},
-        {2, 2, "<b>Última Consulta:</b>", &ultimaConsulta},
-        {3, 2, "<b>Último código consultado:</b>", &ultimoCodigo},
+    } facts[] = {
+        {"<b>IP:</b>", &ip},
+        {"<b>Porta:</b>", &porta},
+        {"<b>Versão firmware:</b>", &versaoFirmware},
+        {"<b>Última Conexão:</b>", &ultimaConexao},
+        {"<b>Última Desconexão:</b>", &ultimaDesconexao},
+        {"<b>Última Consulta:</b>", &ultimaConsulta},
+        {"<b>Último código consultado:</b>", &ultimoCodigo},
     };
-    for (const auto& cell : cells) {
+    for (const auto& fact : facts) {
         // Codes and versions come from the terminals: show them as they are.
-        cell.value->setTextFormat(Qt::PlainText);
-        auto* caption = new QLabel(cell.caption);
+        fact.value->setTextFormat(Qt::PlainText);
+        auto* caption = new QLabel(fact.caption);
         caption->setTextFormat(Qt::RichText);
-        grid->addWidget(caption, cell.row, cell.column);
-        grid->addWidget(cell.value, cell.row, cell.column + 1);
+        captions << caption;
+        values << fact.value;
     }
 
     Button* carregar = headerButton("Carregar da configuração", 160);
@@ -82,6 +78,54 @@ void TerminaisEditHeader::buildLayout()
     layout->addLayout(buttons);
     layout->addStretch();
     setLayout(layout);
+    arrangeFacts(false);
+}
+
+// Two facts a line: address, port and firmware on the left, the dates and the last
+// code on the right. One a line in a header too narrow for that, dates and codes whole.
+void TerminaisEditHeader::arrangeFacts(bool inTwoColumns)
+{
+    twoColumns = inTwoColumns;
+    for (int i = 0; i < captions.size(); ++i) {
+        grid->removeWidget(captions.at(i));
+        grid->removeWidget(values.at(i));
+    }
+    const int leftFacts = 3;
+    for (int i = 0; i < captions.size(); ++i) {
+        const bool right = twoColumns && i >= leftFacts;
+        const int row = right ? i - leftFacts : i;
+        const int column = right ? 2 : 0;
+        grid->addWidget(captions.at(i), row, column);
+        grid->addWidget(values.at(i), row, column + 1);
+    }
+    // Never less than the fact lines and the buttons need: a fixed minimum alone
+    // would let the form below squeeze them together.
+    layout()->invalidate();
+    setMinimumHeight(qMax(60, layout()->sizeHint().height()));
+}
+
+int TerminaisEditHeader::twoColumnWidth() const
+{
+    const auto widest = [](const QList<QLabel*>& labels, int from, int to) {
+        int width = 0;
+        for (int i = from; i < to; ++i)
+            width = qMax(width, labels.at(i)->sizeHint().width());
+        return width;
+    };
+    const int leftFacts = 3;
+    const int count = captions.size();
+    const QMargins margins = layout()->contentsMargins();
+    return margins.left() + widest(captions, 0, leftFacts) + widest(values, 0, leftFacts) +
+           widest(captions, leftFacts, count) + widest(values, leftFacts, count) +
+           3 * grid->horizontalSpacing() + margins.right();
+}
+
+void TerminaisEditHeader::resizeEvent(QResizeEvent* event)
+{
+    CustomWidget::resizeEvent(event);
+    const bool fits = width() >= twoColumnWidth();
+    if (fits != twoColumns)
+        arrangeFacts(fits);
 }
 
 void TerminaisEditHeader::setTerminal(Terminal* terminal)
@@ -93,6 +137,7 @@ void TerminaisEditHeader::setTerminal(Terminal* terminal)
     ultimoCodigo.setText(terminal->ultimo_codigo_consultado);
     ultimaDesconexao.setText(dateText(terminal->ultima_desconexao));
     ultimaConexao.setText(dateText(terminal->ultima_conexao));
+    arrangeFacts(width() >= twoColumnWidth());
 }
 
 void TerminaisEditHeader::enviar()

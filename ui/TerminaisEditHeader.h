@@ -3,8 +3,11 @@
 #include "CustomWidget.h"
 
 #include <QLabel>
+#include <QList>
 #include <QString>
 
+class QGridLayout;
+class QResizeEvent;
 class Terminal;
 class ViewController;
 
@@ -29,8 +32,14 @@ public slots:
     void removerTerminal();
     void enviarTodos();
 
+protected:
+    // Two facts a line where the width allows, one a line otherwise.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildLayout();
+    void arrangeFacts(bool twoColumns);
+    int twoColumnWidth() const;
 
     QLabel ip;
     QLabel porta;
@@ -40,4 +49,8 @@ private:
     QLabel ultimaConsulta;
     QLabel ultimoCodigo;
     ViewController* viewController;
+    QGridLayout* grid = nullptr;
+    QList<QLabel*> captions;
+    QList<QLabel*> values;
+    bool twoColumns = false;
 };

@@ -1,12 +1,27 @@
 #include "TerminaisList.h"
 
+#include "PageShortcut.h"
 #include "Terminal.h"
 
 #include <QAbstractItemModel>
 #include <QJsonObject>
 #include <QListView>
-#include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
+
+namespace {
+
+// A row with the longest address, port and MAC shows whole, even beside a scroll bar.
+int usualRowWidth(const QListView* view)
+{
+    const QString widest = QStringLiteral("255.255.255.255:65535    MAC: 00:00:00:00:00:00");
+    const QStyle* style = view->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return view->fontMetrics().horizontalAdvance(widest) + 2 * margin + 2 * view->frameWidth() +
+           style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+}
+
+} // namespace
 
 TerminaisList::TerminaisList(ViewController* viewController, QAbstractItemModel* model,
                              QWidget* parent)
@@ -16,12 +31,13 @@ TerminaisList::TerminaisList(ViewController* viewController, QAbstractItemModel*
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     view->setModel(model);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setMinimumWidth(usualRowWidth(view));
     auto* layout = new QVBoxLayout;
     layout->addWidget(view);
     setLayout(layout);
 
-    auto* returnKey = new QShortcut(QKeySequence(Qt::Key_Return), view);
-    returnKey->setContext(Qt::WindowShortcut);
+    // Only on the list itself: in an edit field Return would throw away what was typed.
+    auto* returnKey = new PageShortcut(QKeySequence(Qt::Key_Return), view, Qt::WidgetShortcut);
     connect(returnKey, &QShortcut::activated, this, &TerminaisList::loadSelectedTerminal);
     connect(view, &QListView::clicked, this, &TerminaisList::doubleClicked);
 }

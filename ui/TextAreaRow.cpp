@@ -9,6 +9,7 @@ TextAreaRow::TextAreaRow(QString captionText, QWidget* parent)
 {
     applyRowLook(100);
     area->setMaximumHeight(100);
+    area->setAcceptRichText(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);
     layout->addWidget(area);
@@ -24,7 +25,8 @@ QString TextAreaRow::text() const
 
 void TextAreaRow::setText(QString text)
 {
-    area->setText(text);
+    // Descriptions are plain text: a '<' must come back as typed on the next save.
+    area->setPlainText(text);
 }
 
 void TextAreaRow::clear()

@@ -17,12 +17,14 @@
 #include <QVBoxLayout>
 
 namespace {
+// Two rows side by side, each as tall as its own contents need: unaligned, the line
+// would take the height of the lower row and cut the other.
 QHBoxLayout* line(QWidget* first, QWidget* second = nullptr)
 {
     auto* box = new QHBoxLayout;
-    box->addWidget(first);
+    box->addWidget(first, 0, Qt::AlignVCenter);
     if (second)
-        box->addWidget(second);
+        box->addWidget(second, 0, Qt::AlignVCenter);
     else
         box->addStretch();
     return box;

@@ -6,6 +6,7 @@
 #include "Config.h"
 #include "ConfigPage.h"
 #include "FilePickerRow.h"
+#include "HelpPanel.h"
 #include "IpEditRow.h"
 #include "Log.h"
 #include "MensagemConfig.h"
@@ -51,6 +52,14 @@ class ConfigPagesTest : public QObject
     }
 
     void clickSalvar(QWidget* page) { pagetest::click(page, "Salvar"); }
+
+    // One of the two pages with a help panel: 0 the scale page, 1 the message page.
+    std::unique_ptr<QWidget> helpPage(int page)
+    {
+        if (page == 0)
+            return std::make_unique<BalancaConfig>(hub.get());
+        return std::make_unique<MensagemConfig>(hub.get());
+    }
 
     // Writes "estragado" to the keys on disk once the store's pending write is out.
     static void spoil(const QString& group, const QStringList& keys)
@@ -357,11 +366,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(QString, title);
         startWith("zuv", {});
-        std::unique_ptr<QWidget> widget;
-        if (page == 0)
-            widget = std::make_unique<BalancaConfig>(hub.get());
-        else
-            widget = std::make_unique<MensagemConfig>(hub.get());
+        std::unique_ptr<QWidget> widget = helpPage(page);
         QCOMPARE((page == 0 ? BalancaConfig::helpText : MensagemConfig::helpText).size(), length);
         auto* help = widget->findChild<QTextEdit*>();
         QVERIFY(help);
@@ -371,6 +376,29 @@ private slots:
         QTest::keyClicks(help, "xyz");
         clickSalvar(widget.get());
         QCOMPARE(help->toPlainText(), before);
+    }
+
+    void helpPanelsDrawTheirBox_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addRow("balanca") << 0;
+        QTest::addRow("mensagem") << 1;
+    }
+
+    void helpPanelsDrawTheirBox()
+    {
+        QFETCH(int, page);
+        startWith("zuv", {});
+        std::unique_ptr<QWidget> widget = helpPage(page);
+        widget->resize(1000, 500);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        auto* panel = widget->findChild<HelpPanel*>();
+        QVERIFY(panel);
+        const QImage picture = widget->grab().toImage();
+        // Between the panel's edge and its text viewer, away from the rounded corners.
+        const QPoint inBox = panel->mapTo(widget.get(), QPoint(4, panel->height() / 2));
+        QCOMPARE(picture.pixelColor(inBox).name(), QString("#8e9efd"));
     }
 
     void sistemaInterval_data()

@@ -27,9 +27,11 @@ private slots:
 
     void messageCancelVisibility_data();
     void messageCancelVisibility();
-    void messageShowsMarkup();
+    void messageShowsPlainText_data();
+    void messageShowsPlainText();
     void messageOkClosesOverlayCancelDoesNot();
-    void hideProgressAlsoHidesMessage();
+    void laterMessageKeepsTheOpenOne();
+    void jobEndKeepsAnOpenMessage();
     void progressOkEnabledBeforeFirstReport();
     void progressOkFollowsValue_data();
     void progressOkFollowsValue();
@@ -76,14 +78,29 @@ void DialogsTest::messageCancelVisibility()
     QCOMPARE(button(&message, "Cancelar")->isVisible(), hasCancel);
 }
 
-void DialogsTest::messageShowsMarkup()
+void DialogsTest::messageShowsPlainText_data()
 {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("file name with markup") << "Erro ao abrir a<b>.csv, verifique"
+                                           << "Erro ao abrir a<b>.csv, verifique";
+    QTest::addRow("driver text") << "Erro: near \"<\": syntax error"
+                                 << "Erro: near \"<\": syntax error";
+    QTest::addRow("catalogue line break")
+        << "3 linha(s) com erro,<br></br>verifique a quantidade de colunas."
+        << "3 linha(s) com erro,\nverifique a quantidade de colunas.";
+}
+
+void DialogsTest::messageShowsPlainText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
     MessageDialog message;
-    message.setMessage("<b>Falha</b> na leitura", false);
+    message.setMessage(text, false);
     auto* label = message.findChild<QLabel*>();
-    QCOMPARE(label->textFormat(), Qt::RichText);
-    QCOMPARE(label->text(), QString("<b>Falha</b> na leitura"));
-    QVERIFY(!label->wordWrap());
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), shown);
+    QVERIFY(label->wordWrap());
 }
 
 void DialogsTest::messageOkClosesOverlayCancelDoesNot()
@@ -100,12 +117,39 @@ void DialogsTest::messageOkClosesOverlayCancelDoesNot()
     QVERIFY(!dialog->isVisible());
 }
 
-void DialogsTest::hideProgressAlsoHidesMessage()
+void DialogsTest::laterMessageKeepsTheOpenOne()
 {
-    // The window wires the hub's hide to the overlay; the hub relays the job's end.
-    QObject::connect(hub.get(), &ViewController::hideProgressDialog, dialog.get(), &QWidget::hide);
+    dialog->showMessage("Código já cadastrado");
+    dialog->showMessage("Erro: UNIQUE constraint failed: produto.codigo");
+    dialog->showMessage("Código já cadastrado");
+    auto* label = dialog->findChild<MessageDialog*>()->findChild<QLabel*>();
+    QCOMPARE(label->text(),
+             QString("Código já cadastrado\nErro: UNIQUE constraint failed: produto.codigo"));
+
+    // Once closed, the next message starts afresh.
+    QTest::mouseClick(button(dialog->findChild<MessageDialog*>(), "Ok"), Qt::LeftButton);
+    dialog->showMessage("Configuração salva");
+    QCOMPARE(label->text(), QString("Configuração salva"));
+}
+
+void DialogsTest::jobEndKeepsAnOpenMessage()
+{
+    // Wired as in the window; the hub relays the job's end.
+    QObject::connect(hub.get(), &ViewController::hideProgressDialog, dialog.get(),
+                     &Dialog::hideProgressDialog);
     dialog->showMessage("Mensagem");
     QVERIFY(dialog->isVisible());
+    emit hub->dbController.importFinished();
+    QVERIFY(dialog->isVisible());
+
+    dialog->showProgressDialog("Executando importação...");
+    auto* stack = qobject_cast<QStackedLayout*>(dialog->layout());
+    QVERIFY(qobject_cast<MessageDialog*>(stack->currentWidget()));
+    QTest::mouseClick(button(stack->currentWidget(), "Ok"), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+
+    dialog->showProgressDialog("Executando importação...");
+    QVERIFY(qobject_cast<ProgressDialog*>(stack->currentWidget()));
     emit hub->dbController.importFinished();
     QVERIFY(!dialog->isVisible());
 }

@@ -102,7 +102,9 @@ private slots:
     void radioChecksChoice();
     void checkBoxRelaysToggle();
     void passwordEchoToggles();
-    void textAreaTakesHtml();
+    void textAreaKeepsTextAsTyped_data();
+    void textAreaKeepsTextAsTyped();
+    void filePickerShowsPathAsItIs();
     void filePickerCancelLeavesEmptyPath();
     void textChangedRelays_data();
     void textChangedRelays();
@@ -502,12 +504,31 @@ void EditRowsTest::passwordEchoToggles()
     QCOMPARE(row.text(), QString("segredo"));
 }
 
-void EditRowsTest::textAreaTakesHtml()
+void EditRowsTest::textAreaKeepsTextAsTyped_data()
 {
+    QTest::addColumn<QString>("description");
+    QTest::addRow("markup") << "<b>Arroz</b> tipo 1";
+    QTest::addRow("less than") << "Caixa <5kg & tampa";
+    QTest::addRow("paragraph tag") << "<p>Leite</p>";
+}
+
+void EditRowsTest::textAreaKeepsTextAsTyped()
+{
+    // A description read from the catalogue goes back unchanged on the next save.
+    QFETCH(QString, description);
     TextAreaRow row("Descrição");
-    row.setText("<b>Arroz</b> tipo 1");
-    QCOMPARE(row.text(), QString("Arroz tipo 1"));
-    QVERIFY(row.findChild<QTextEdit*>()->toHtml().contains("font-weight:600"));
+    row.setText(description);
+    QCOMPARE(row.text(), description);
+    QCOMPARE(row.findChild<QTextEdit*>()->toPlainText(), description);
+}
+
+void EditRowsTest::filePickerShowsPathAsItIs()
+{
+    FilePickerRow row("Arquivo");
+    row.setText("C:/import/a<b>.csv");
+    auto* path = row.findChildren<QLabel*>().last();
+    QCOMPARE(path->text(), QString("C:/import/a<b>.csv"));
+    QCOMPARE(path->textFormat(), Qt::PlainText);
 }
 
 void EditRowsTest::filePickerCancelLeavesEmptyPath()

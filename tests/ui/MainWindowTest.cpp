@@ -17,9 +17,11 @@
 #include "Terminal.h"
 #include "ViewController.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedLayout>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -49,6 +51,11 @@ private slots:
     void productFormAndProgressOverlays();
     void editProductOpensFilledForm();
     void importErrorShowsMessageWithoutCancel();
+    void errorMessageStaysUntilClosed_data();
+    void errorMessageStaysUntilClosed();
+    void duplicateCodeNamesTheCause();
+    void delWaitsWhileAnOverlayCovers_data();
+    void delWaitsWhileAnOverlayCovers();
     void newTerminalBalloon();
     void hidingShowsBackgroundBalloon();
     void screenshotWithProductPage();
@@ -279,6 +286,100 @@ void MainWindowTest::importErrorShowsMessageWithoutCancel()
     QVERIFY(qobject_cast<MessageDialog*>(message));
     QCOMPARE(message->findChild<QLabel*>()->text(), QString("Arquivo nao encontrado"));
     QVERIFY(!uitest::button(message, "Cancelar")->isVisible());
+}
+
+void MainWindowTest::errorMessageStaysUntilClosed_data()
+{
+    // The catalogue's signals of one job, in order: s started, e error, f finished;
+    // a leading m is a message already open when the job starts.
+    QTest::addColumn<QString>("events");
+    QTest::addRow("import error then finished") << "sef";
+    QTest::addRow("import error ends the job") << "se";
+    QTest::addRow("error before the job starts") << "esf";
+    QTest::addRow("open message, then a whole job") << "msf";
+}
+
+void MainWindowTest::errorMessageStaysUntilClosed()
+{
+    QFETCH(QString, events);
+    for (const QChar event : events) {
+        if (event == 's')
+            emit hub->dbController.importStarted();
+        else if (event == 'e')
+            emit hub->dbController.importError("Erro na importação, execucao: database is locked");
+        else if (event == 'f')
+            emit hub->dbController.importFinished();
+        else
+            emit hub->openDialog("Erro na importação, execucao: database is locked", false);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(overlay()->isVisible());
+    QWidget* message = overlayStack()->currentWidget();
+    QVERIFY(qobject_cast<MessageDialog*>(message));
+    QCOMPARE(message->findChild<QLabel*>()->text(),
+             QString("Erro na importação, execucao: database is locked"));
+    QTest::mouseClick(uitest::button(message, "Ok"), Qt::LeftButton);
+    QVERIFY(!overlay()->isVisible());
+}
+
+void MainWindowTest::duplicateCodeNamesTheCause()
+{
+    QVERIFY(hub->dbController.insertProduct(0, "7891000100103", "Arroz", "5,00", "4,00", "1",
+                                            "10063021", "0"));
+    hub->addProduct();
+    QWidget* form = overlayStack()->currentWidget();
+    uitest::row(form, "Código")->setText("7891000100103");
+    uitest::row(form, "Descrição")->setText("Arroz integral");
+    uitest::row(form, "Preço varejo")->setText("6,00");
+    QTest::mouseClick(uitest::button(form, "Ok"), Qt::LeftButton);
+
+    QWidget* message = overlayStack()->currentWidget();
+    QVERIFY(qobject_cast<MessageDialog*>(message));
+    const QStringList lines = message->findChild<QLabel*>()->text().split('\n');
+    QCOMPARE(lines.first(), QString("Código já cadastrado"));
+    // The driver's text may follow, whole.
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.last(), "Erro: " + hub->dbController.lastError());
+}
+
+void MainWindowTest::delWaitsWhileAnOverlayCovers_data()
+{
+    QTest::addColumn<QString>("overlayPage");
+    QTest::addRow("product form") << "product";
+    QTest::addRow("message") << "message";
+    QTest::addRow("progress") << "progress";
+}
+
+void MainWindowTest::delWaitsWhileAnOverlayCovers()
+{
+    QFETCH(QString, overlayPage);
+    QVERIFY(hub->dbController.insertProduct(0, "7891000100103", "Arroz", "5,00", "4,00", "1",
+                                            "10063021", "0"));
+    emit hub->show(ViewController::Produtos);
+    auto* table = window->findChild<ProdutosPage*>()->findChild<QTableView*>();
+    table->selectRow(0);
+    table->setFocus();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    if (overlayPage == "product")
+        hub->editProduct(0);
+    else if (overlayPage == "message")
+        emit hub->openDialog("Mensagem", false);
+    else
+        emit hub->dbController.importStarted();
+    QVERIFY(overlay()->isVisible());
+    // The focus is still on the table below the overlay.
+    QVERIFY(table->hasFocus());
+
+    QSignalSpy started(&hub->dbController, &DbController::deleteStarted);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(table->model()->rowCount(), 1);
+
+    // Uncovered, Del deletes as before.
+    overlay()->hide();
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(started.count(), 1);
 }
 
 void MainWindowTest::newTerminalBalloon()

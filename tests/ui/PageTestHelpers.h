@@ -51,13 +51,18 @@ inline QString stored(const QString& group, const QString& key)
     return file.value(group + "/" + key).toString();
 }
 
+// Layout requests travel up one parent per round: lets them all arrive, so that
+// geometry and pictures show the current texts.
+inline void settleLayouts()
+{
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+}
+
 inline void screenshot(QWidget* widget, const QString& name)
 {
     widget->resize(1000, 640);
-    // Layout requests travel up one parent per round: let them all arrive, so the
-    // picture shows the current texts.
-    for (int round = 0; round < 10; ++round)
-        QCoreApplication::processEvents();
+    settleLayouts();
     uitest::screenshot(widget, name);
 }
 

@@ -100,7 +100,12 @@ void ProdutosPageTest::tableSettings()
     QCOMPARE(table->model(), hub->dbController.getProxyModel());
     QVERIFY(table->isColumnHidden(7));
     QVERIFY(!table->verticalHeader()->isVisible());
-    QCOMPARE(table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+    // The description fills the width the other columns leave.
+    int total = 0;
+    for (int column = 0; column < table->horizontalHeader()->count(); ++column)
+        if (!table->isColumnHidden(column))
+            total += table->columnWidth(column);
+    QCOMPARE(total, table->viewport()->width());
     QVERIFY(table->isSortingEnabled());
     QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(table->selectionMode(), QAbstractItemView::ExtendedSelection);

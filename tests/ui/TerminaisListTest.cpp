@@ -1,6 +1,7 @@
 #include "TerminaisList.h"
 #include "Terminal.h"
 #include "TestMain.h"
+#include "TextEditRow.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
@@ -109,22 +110,27 @@ private slots:
     void returnElsewhereInTheWindow_data()
     {
         QTest::addColumn<bool>("listShown");
+        QTest::addColumn<bool>("onList");
         QTest::addColumn<int>("loads");
-        QTest::addRow("list page shown") << true << 1;
+        QTest::addRow("focus on the list") << true << true << 1;
+        // Reading the terminal again would put its old texts over what was typed.
+        QTest::addRow("typing in an edit row") << true << false << 0;
         // Another page of the stack: reading a terminal would hold the window for seconds.
-        QTest::addRow("other page shown") << false << 0;
+        QTest::addRow("other page shown") << false << false << 0;
     }
 
     void returnElsewhereInTheWindow()
     {
         QFETCH(bool, listShown);
+        QFETCH(bool, onList);
         QFETCH(int, loads);
         QWidget window;
-        auto* field = new QLineEdit;
+        auto* linha = new TextEditRow("Linha 1");
+        auto* field = linha->findChild<QLineEdit*>();
         auto* stack = new QStackedWidget;
         auto* otherPage = new QWidget;
         auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(field);
+        layout->addWidget(linha);
         layout->addWidget(stack);
         list->setParent(nullptr);
         stack->addWidget(list.get());
@@ -134,10 +140,14 @@ private slots:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         view->setCurrentIndex(model->index(0, 0));
-        field->setFocus();
+        QWidget* focus = onList ? static_cast<QWidget*>(view) : field;
+        focus->setFocus();
+        if (!onList)
+            QTest::keyClicks(field, "OFERTA NOVA");
 
-        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Return);
         QCOMPARE(received.size(), loads);
+        QCOMPARE(linha->text(), QString(onList ? "" : "OFERTA NOVA"));
         // The list belongs to the fixture, not to this window.
         stack->removeWidget(list.get());
         list->setParent(nullptr);

@@ -36,6 +36,34 @@ private slots:
         QTRY_COMPARE(area.minimumWidth(), content->minimumSizeHint().width() + scrollBar);
     }
 
+    void scrollsRatherThanSqueezingRows()
+    {
+        // Rows whose own minimum is lower than the height their contents need.
+        VerticalScrollArea area;
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        QList<QWidget*> rows;
+        for (int i = 0; i < 4; ++i) {
+            auto* row = new QWidget;
+            auto* inside = new QVBoxLayout(row);
+            auto* tall = new QWidget;
+            tall->setFixedHeight(60);
+            inside->addWidget(tall);
+            row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            row->setMinimumHeight(40);
+            layout->addWidget(row);
+            rows << row;
+        }
+        layout->addStretch();
+        area.setWidget(content);
+        area.resize(300, 200);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        for (QWidget* row : rows)
+            QTRY_COMPARE(row->height(), row->sizeHint().height());
+        QVERIFY(area.verticalScrollBar()->maximum() > 0);
+    }
+
     void otherObjectsLeaveTheWidthAlone()
     {
         VerticalScrollArea area;

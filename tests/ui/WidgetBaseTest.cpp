@@ -74,6 +74,8 @@ private slots:
     void buttonEdges_data();
     void buttonEdges();
     void buttonsKeepTheirSize();
+    void captionsKeepClearOfTheBorder_data();
+    void captionsKeepClearOfTheBorder();
 };
 
 void WidgetBaseTest::panelPaintsItsRule()
@@ -176,6 +178,29 @@ void WidgetBaseTest::buttonsKeepTheirSize()
     holder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&holder));
     QCOMPARE(button->size(), button->sizeHint());
+}
+
+void WidgetBaseTest::captionsKeepClearOfTheBorder_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("one line") << "Carregar da configuração";
+    QTest::addRow("two lines") << "Importação\nIBPTax";
+}
+
+void WidgetBaseTest::captionsKeepClearOfTheBorder()
+{
+    QFETCH(QString, caption);
+    Button button(caption, "#F2F5A9");
+    button.ensurePolished();
+    const QFontMetrics metrics = button.fontMetrics();
+    const QSize text = metrics.size(Qt::TextShowMnemonic, caption);
+    // The bevel is 2 px on one side and 3 px on the other; room comes on top of it.
+    const int bevel = 2 + 3;
+    const int room = metrics.height() / 2;
+    QVERIFY2(button.sizeHint().width() >= text.width() + bevel + 2 * room,
+             qPrintable(QString::number(button.sizeHint().width())));
+    QVERIFY2(button.sizeHint().height() >= text.height() + bevel + room,
+             qPrintable(QString::number(button.sizeHint().height())));
 }
 
 ZUV_TEST_MAIN(WidgetBaseTest)
