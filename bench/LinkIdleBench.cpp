@@ -3,7 +3,8 @@
 // CPU time per second of wall time (as % of one core) with 0, 100 and 512 idle terminals
 // that answer "#live", for the library and for a reference built the literal way (38
 // threads that sleep 1 ms per pass, readers trying a non-blocking receive on every slot),
-// then the latency from a barcode's arrival to bReceiveBarcode seeing it.
+// then the latency from a barcode's arrival to bReceiveBarcode seeing it, and how soon a new
+// terminal is greeted after a burst of connections that are reset at once.
 // The terminals and the reference each run in a process of their own, so that every
 // figure is the CPU of one side only. Usage: LinkIdleBench [seconds per figure, default 10]
 #include "Exports.h"
@@ -226,12 +227,13 @@ void reference(Channel channel)
 
 // --- the library ---------------------------------------------------------------------------
 
-void waitConnects(int expected)
+// Takes this many events from bConnect or bDisconnect, giving up after 20 s.
+void waitEvents(int (*take)(TerminalAddress*), int expected)
 {
     TerminalAddress a{};
     const auto end = Clock::now() + std::chrono::seconds(20);
     for (int seen = 0; seen < expected && Clock::now() < end;) {
-        if (bConnect(&a))
+        if (take(&a))
             ++seen;
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -269,6 +271,42 @@ void barcodeLatency(int s, int samples)
                 samples, micros[micros.size() / 2], micros[micros.size() * 99 / 100],
                 micros.back());
     close(s);
+}
+
+// Seconds from the end of the burst until a new connection receives "#ok"; -1 for never
+// (within 60 s).
+double greetingAfterResetBurst(int count, double* burstSeconds)
+{
+    const auto burstStart = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        const int s = connectTo(6500);
+        if (s < 0)
+            continue;
+        linger hard{1, 0};
+        setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        close(s);
+    }
+    const auto burstEnd = Clock::now();
+    *burstSeconds = std::chrono::duration<double>(burstEnd - burstStart).count();
+    const int s = connectTo(6500);
+    if (s < 0)
+        return -1;
+    std::string received;
+    while (received.find("#ok") == std::string::npos &&
+           Clock::now() - burstEnd < std::chrono::seconds(60)) {
+        pollfd p{s, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[64];
+        const ssize_t n = recv(s, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            break; // closed unserved
+        if (n > 0)
+            received.append(buffer, static_cast<size_t>(n));
+    }
+    const double waited = std::chrono::duration<double>(Clock::now() - burstEnd).count();
+    close(s);
+    return received.find("#ok") != std::string::npos ? waited : -1;
 }
 
 } // namespace
@@ -311,12 +349,12 @@ int main(int argc, char** argv)
         const int farmCount = counts[k] == 512 ? 511 : counts[k];
         farm.channel.say("C 6500 " + std::to_string(farmCount));
         farm.channel.hear();
-        waitConnects(farmCount - (k > 0 ? counts[k - 1] : 0));
+        waitEvents(bConnect, farmCount - (k > 0 ? counts[k - 1] : 0));
         if (counts[k] == 512) {
             // Held idle by this process through the measurement; it answers no probe,
             // which costs the library nothing more than a silent terminal does.
             probe = connectTo(6500);
-            waitConnects(1);
+            waitEvents(bConnect, 1);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         libraryCpu[k] = measureCpu(seconds);
@@ -331,6 +369,19 @@ int main(int argc, char** argv)
 
     barcodeLatency(probe, 500);
     close(probe);
+
+    farm.channel.say("X");
+    farm.channel.hear();
+    waitEvents(bDisconnect, 512);
+    double burst = 0;
+    const double greeted = greetingAfterResetBurst(1000, &burst);
+    if (greeted < 0)
+        std::printf("after 1000 connect-and-reset connections (%.2f s): no greeting within 60 s\n",
+                    burst);
+    else
+        std::printf("after 1000 connect-and-reset connections (%.2f s): new terminal greeted in "
+                    "%.3f s   (goal: under 1 s)\n",
+                    burst, greeted);
 
     farm.channel.say("quit");
     waitpid(farm.pid, nullptr, 0);
