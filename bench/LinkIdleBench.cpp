@@ -273,40 +273,35 @@ void barcodeLatency(int s, int samples)
     close(s);
 }
 
-// Seconds from the end of the burst until a new connection receives "#ok"; -1 for never
-// (within 60 s).
-double greetingAfterResetBurst(int count, double* burstSeconds)
+// One new connection: true when it is greeted, false when it is closed unserved or stays
+// silent for 2 s.
+bool greetedOnce()
 {
-    const auto burstStart = Clock::now();
-    for (int i = 0; i < count; ++i) {
-        const int s = connectTo(6500);
-        if (s < 0)
-            continue;
-        linger hard{1, 0};
-        setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        close(s);
-    }
-    const auto burstEnd = Clock::now();
-    *burstSeconds = std::chrono::duration<double>(burstEnd - burstStart).count();
     const int s = connectTo(6500);
     if (s < 0)
-        return -1;
-    std::string received;
-    while (received.find("#ok") == std::string::npos &&
-           Clock::now() - burstEnd < std::chrono::seconds(60)) {
-        pollfd p{s, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        char buffer[64];
-        const ssize_t n = recv(s, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n == 0)
-            break; // closed unserved
-        if (n > 0)
-            received.append(buffer, static_cast<size_t>(n));
-    }
-    const double waited = std::chrono::duration<double>(Clock::now() - burstEnd).count();
+        return false;
+    pollfd p{s, POLLIN, 0};
+    char buffer[64];
+    const bool ok = poll(&p, 1, 2000) == 1 && recv(s, buffer, sizeof buffer, 0) >= 3 &&
+                    std::string(buffer, 3) == "#ok";
     close(s);
-    return received.find("#ok") != std::string::npos ? waited : -1;
+    return ok;
+}
+
+// Seconds from the end of the burst until a new terminal, trying again every 100 ms as a
+// terminal does, is greeted; -1 for not within 60 s.
+double greetingAfterResetBurst(int count, double* burstSeconds, int* burstGreeted)
+{
+    const auto burstStart = Clock::now();
+    *burstGreeted = zuvtest::resetBurst(6500, count);
+    const auto burstEnd = Clock::now();
+    *burstSeconds = std::chrono::duration<double>(burstEnd - burstStart).count();
+    while (Clock::now() - burstEnd < std::chrono::seconds(60)) {
+        if (greetedOnce())
+            return std::chrono::duration<double>(Clock::now() - burstEnd).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
 }
 
 } // namespace
@@ -374,14 +369,14 @@ int main(int argc, char** argv)
     farm.channel.hear();
     waitEvents(bDisconnect, 512);
     double burst = 0;
-    const double greeted = greetingAfterResetBurst(1000, &burst);
+    int burstGreeted = 0;
+    const double greeted = greetingAfterResetBurst(1000, &burst, &burstGreeted);
+    std::printf("burst of 1000 connect-and-reset connections: %.2f s, %d greeted before reset\n",
+                burst, burstGreeted);
     if (greeted < 0)
-        std::printf("after 1000 connect-and-reset connections (%.2f s): no greeting within 60 s\n",
-                    burst);
+        std::printf("  then no new terminal greeted within 60 s   (goal: under 1 s)\n");
     else
-        std::printf("after 1000 connect-and-reset connections (%.2f s): new terminal greeted in "
-                    "%.3f s   (goal: under 1 s)\n",
-                    burst, greeted);
+        std::printf("  then a new terminal greeted after %.3f s   (goal: under 1 s)\n", greeted);
 
     farm.channel.say("quit");
     waitpid(farm.pid, nullptr, 0);

@@ -196,14 +196,8 @@ TEST_F(LinkLoadTest, connectCloseChurn)
 
 TEST_F(LinkLoadTest, resetBurstLeavesRoomForANewTerminal)
 {
-    // Twice the slots, each connection reset right away: none may keep its slot.
-    for (int i = 0; i < 1000; ++i) {
-        const int s = zuvtest::connectLoopback(6500);
-        ASSERT_GE(s, 0) << "connection " << i;
-        linger hard{1, 0};
-        setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        close(s);
-    }
+    // Twice the slots, each connection reset once greeted: none may keep its slot.
+    EXPECT_EQ(zuvtest::resetBurst(6500, 1000), 1000);
     FakeTerminal t;
     ASSERT_TRUE(t.connect());
     EXPECT_TRUE(t.waitReceived("#ok", 10s)) << "a new terminal is greeted";
