@@ -376,7 +376,8 @@ int main(int argc, char** argv)
     if (greeted < 0)
         std::printf("  then no new terminal greeted within 60 s   (goal: under 1 s)\n");
     else
-        std::printf("  then a new terminal greeted after %.3f s   (goal: under 1 s)\n", greeted);
+        std::printf("  then a new terminal greeted after %.2f ms   (goal: under 1 s)\n",
+                    greeted * 1000.0);
 
     farm.channel.say("quit");
     waitpid(farm.pid, nullptr, 0);
