@@ -3,7 +3,8 @@
 // CPU time per second of wall time (as % of one core) with 0, 100 and 512 idle terminals
 // that answer "#live", for the library and for a reference built the literal way (38
 // threads that sleep 1 ms per pass, readers trying a non-blocking receive on every slot),
-// then the latency from a barcode's arrival to bReceiveBarcode seeing it.
+// then the latency from a barcode's arrival to bReceiveBarcode seeing it, and how soon a new
+// terminal is greeted after a burst of connections that are reset at once.
 // The terminals and the reference each run in a process of their own, so that every
 // figure is the CPU of one side only. Usage: LinkIdleBench [seconds per figure, default 10]
 #include "Exports.h"
@@ -226,12 +227,13 @@ void reference(Channel channel)
 
 // --- the library ---------------------------------------------------------------------------
 
-void waitConnects(int expected)
+// Takes this many events from bConnect or bDisconnect, giving up after 20 s.
+void waitEvents(int (*take)(TerminalAddress*), int expected)
 {
     TerminalAddress a{};
     const auto end = Clock::now() + std::chrono::seconds(20);
     for (int seen = 0; seen < expected && Clock::now() < end;) {
-        if (bConnect(&a))
+        if (take(&a))
             ++seen;
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -269,6 +271,37 @@ void barcodeLatency(int s, int samples)
                 samples, micros[micros.size() / 2], micros[micros.size() * 99 / 100],
                 micros.back());
     close(s);
+}
+
+// One new connection: true when it is greeted, false when it is closed unserved or stays
+// silent for 2 s.
+bool greetedOnce()
+{
+    const int s = connectTo(6500);
+    if (s < 0)
+        return false;
+    pollfd p{s, POLLIN, 0};
+    char buffer[64];
+    const bool ok = poll(&p, 1, 2000) == 1 && recv(s, buffer, sizeof buffer, 0) >= 3 &&
+                    std::string(buffer, 3) == "#ok";
+    close(s);
+    return ok;
+}
+
+// Seconds from the end of the burst until a new terminal, trying again every 100 ms as a
+// terminal does, is greeted; -1 for not within 60 s.
+double greetingAfterResetBurst(int count, double* burstSeconds, int* burstGreeted)
+{
+    const auto burstStart = Clock::now();
+    *burstGreeted = zuvtest::resetBurst(6500, count);
+    const auto burstEnd = Clock::now();
+    *burstSeconds = std::chrono::duration<double>(burstEnd - burstStart).count();
+    while (Clock::now() - burstEnd < std::chrono::seconds(60)) {
+        if (greetedOnce())
+            return std::chrono::duration<double>(Clock::now() - burstEnd).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
 }
 
 } // namespace
@@ -311,12 +344,12 @@ int main(int argc, char** argv)
         const int farmCount = counts[k] == 512 ? 511 : counts[k];
         farm.channel.say("C 6500 " + std::to_string(farmCount));
         farm.channel.hear();
-        waitConnects(farmCount - (k > 0 ? counts[k - 1] : 0));
+        waitEvents(bConnect, farmCount - (k > 0 ? counts[k - 1] : 0));
         if (counts[k] == 512) {
             // Held idle by this process through the measurement; it answers no probe,
             // which costs the library nothing more than a silent terminal does.
             probe = connectTo(6500);
-            waitConnects(1);
+            waitEvents(bConnect, 1);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         libraryCpu[k] = measureCpu(seconds);
@@ -331,6 +364,20 @@ int main(int argc, char** argv)
 
     barcodeLatency(probe, 500);
     close(probe);
+
+    farm.channel.say("X");
+    farm.channel.hear();
+    waitEvents(bDisconnect, 512);
+    double burst = 0;
+    int burstGreeted = 0;
+    const double greeted = greetingAfterResetBurst(1000, &burst, &burstGreeted);
+    std::printf("burst of 1000 connect-and-reset connections: %.2f s, %d greeted before reset\n",
+                burst, burstGreeted);
+    if (greeted < 0)
+        std::printf("  then no new terminal greeted within 60 s   (goal: under 1 s)\n");
+    else
+        std::printf("  then a new terminal greeted after %.2f ms   (goal: under 1 s)\n",
+                    greeted * 1000.0);
 
     farm.channel.say("quit");
     waitpid(farm.pid, nullptr, 0);

@@ -26,6 +26,12 @@ void fillAddress(TerminalAddress* out, const TerminalSlot& slot)
     out->port = static_cast<uint16_t>(slot.port);
 }
 
+void fillAddress(TerminalAddress* out, const EventRecord& record)
+{
+    out->ip = record.address;
+    out->port = static_cast<uint16_t>(record.port);
+}
+
 } // namespace
 
 extern "C" {
@@ -111,11 +117,8 @@ int bConnect(TerminalAddress* out)
     std::lock_guard<std::mutex> lock(server.connectMutex);
     if (server.pendingConnects.empty())
         return 0;
-    const int index = *server.pendingConnects.begin();
-    {
-        std::lock_guard<std::mutex> slotLock(server.slots[index].lock);
-        fillAddress(out, server.slots[index]);
-    }
+    // The address the connection had: its slot may be free or someone else's by now.
+    fillAddress(out, server.pendingConnects.begin()->second.peer);
     server.pendingConnects.erase(server.pendingConnects.begin());
     return 1;
 }
@@ -127,10 +130,8 @@ int bDisconnect(TerminalAddress* out)
     std::lock_guard<std::mutex> lock(server.disconnectMutex);
     if (server.pendingDisconnects.empty())
         return 0;
-    const DisconnectRecord record = server.pendingDisconnects.front();
+    fillAddress(out, server.pendingDisconnects.front());
     server.pendingDisconnects.pop_front();
-    out->ip = record.address;
-    out->port = static_cast<uint16_t>(record.port);
     return 1;
 }
 

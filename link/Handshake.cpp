@@ -22,8 +22,9 @@ namespace zuvlink {
 
 namespace {
 
-// The lowest free slot takes the connection; -1 when all are in use.
-int placeConnection(int connection, const sockaddr_in& peer)
+// The lowest free slot takes the connection; -1 when all are in use. It starts with nothing
+// of the slot's previous occupant: no version, no MAC, no answer.
+int placeConnection(int connection, const sockaddr_in& peer, uint32_t* generation)
 {
     for (int i = 0; i < kSlotCount; ++i) {
         TerminalSlot& slot = server.slots[i];
@@ -34,15 +35,16 @@ int placeConnection(int connection, const sockaddr_in& peer)
         slot.socket = connection;
         slot.port = ntohs(peer.sin_port);
         std::memset(slot.answer, 0, sizeof slot.answer);
-        slot.receiveFailed = false;
-        ++slot.generation;
+        std::memset(slot.version, 0, sizeof slot.version);
+        std::memset(slot.mac, 0, sizeof slot.mac);
+        *generation = ++slot.generation;
         return i;
     }
     return -1;
 }
 
-// The first other slot with the same address and port is an older connection of the same
-// terminal: drop it.
+// The first other connected slot with the same address and port is an older connection of
+// the same terminal: drop it. Free slots keep their old port and never count.
 void dropDuplicate(int slot, const char* ip, int port)
 {
     for (int i = 0; i < kSlotCount; ++i) {
@@ -50,22 +52,40 @@ void dropDuplicate(int slot, const char* ip, int port)
             continue;
         TerminalSlot& other = server.slots[i];
         std::lock_guard<std::mutex> lock(other.lock);
-        if (other.port == port && std::strcmp(other.ip, ip) == 0) {
+        if (other.socket != kNoSocket && other.port == port && std::strcmp(other.ip, ip) == 0) {
             dropSlotLocked(i);
             return;
         }
     }
 }
 
-void reportConnection(int slot)
+// Queues the connect with the address it had, unless the connection has ended meanwhile.
+void reportConnection(int index, uint32_t generation)
 {
     if (!server.eventsEnabled)
         return;
     {
         std::lock_guard<std::mutex> lock(server.connectMutex);
-        server.pendingConnects.insert(slot);
+        TerminalSlot& slot = server.slots[index];
+        std::lock_guard<std::mutex> slotLock(slot.lock);
+        if (!holdsConnection(slot, generation))
+            return;
+        server.pendingConnects[index] = {{textToAddress(slot.ip), slot.port}, generation};
     }
     postWindowMessage(server.hostWindow, server.msgWinReceiveData, 0, 0);
+}
+
+// The MAC of the peer, stored only while the slot still holds the connection asked about.
+void readMac(int index, uint32_t generation, const char* ip)
+{
+    unsigned char hardware[6];
+    const size_t length = arpLookup(textToAddress(ip), hardware, sizeof hardware);
+    if (length == 0)
+        return;
+    TerminalSlot& slot = server.slots[index];
+    std::lock_guard<std::mutex> lock(slot.lock);
+    if (holdsConnection(slot, generation))
+        formatMac(hardware, static_cast<int>(length), slot.mac, sizeof slot.mac);
 }
 
 } // namespace
@@ -88,14 +108,15 @@ void acceptLoop(int listenSocket)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        const int slot = placeConnection(connection, peer);
+        uint32_t generation = 0;
+        const int slot = placeConnection(connection, peer, &generation);
         if (slot < 0) {
             // All 512 slots are in use: nobody would serve it.
             closeSocket(connection);
             continue;
         }
         wakeReader(slot);
-        IniciarUmaThread(handshakeThread, new int(slot));
+        IniciarUmaThread(handshakeThread, new HandshakeStart{slot, generation});
     }
 }
 
@@ -104,35 +125,31 @@ void acceptThread()
     acceptLoop(server.listenSocket);
 }
 
-void handshakeThread(void* slotIndex)
+void handshakeThread(void* start)
 {
-    int* index = static_cast<int*>(slotIndex);
-    const int slot = *index;
-    delete index;
-    handshake(slot);
+    HandshakeStart* record = static_cast<HandshakeStart*>(start);
+    const HandshakeStart copy = *record;
+    delete record;
+    handshake(copy.slot, copy.generation);
 }
 
-void handshake(int a)
+void handshake(int a, uint32_t generation)
 {
     TerminalSlot& slot = server.slots[a];
     char ip[kIpSize];
     int port;
     {
+        // A connection that ended before this thread ran is neither greeted nor reported.
         std::lock_guard<std::mutex> lock(slot.lock);
+        if (!holdsConnection(slot, generation))
+            return;
         sendAll(slot.socket, "#ok", 3);
         copyText(ip, sizeof ip, slot.ip);
         port = slot.port;
     }
-
-    unsigned char hardware[6];
-    const size_t length = arpLookup(textToAddress(ip), hardware, sizeof hardware);
-    if (length > 0) {
-        std::lock_guard<std::mutex> lock(slot.lock);
-        formatMac(hardware, static_cast<int>(length), slot.mac, sizeof slot.mac);
-    }
-
+    readMac(a, generation, ip);
     dropDuplicate(a, ip, port);
-    reportConnection(a);
+    reportConnection(a, generation);
 }
 
 void formatMac(const unsigned char* bytes, int count, char* out, unsigned size)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // New terminal connections: the accept thread and the per-connection handshake.
 namespace zuvlink {
 
@@ -7,10 +9,17 @@ namespace zuvlink {
 void acceptLoop(int listenSocket);
 void acceptThread(); // acceptLoop on server.listenSocket
 
+// What a handshake thread is started with: the slot and the connection placed in it.
+struct HandshakeStart
+{
+    int slot;
+    uint32_t generation;
+};
+
 // Greets the terminal, reads its MAC, drops an older slot of the same address and port,
-// and reports the connection. `slotIndex` is a heap int owned by the handshake.
-void handshakeThread(void* slotIndex);
-void handshake(int slot);
+// and reports the connection. `start` is a heap HandshakeStart owned by the handshake.
+void handshakeThread(void* start);
+void handshake(int slot, uint32_t generation);
 
 // "00:1A:2B:..." from hardware address bytes.
 void formatMac(const unsigned char* bytes, int count, char* out, unsigned size);

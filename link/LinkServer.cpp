@@ -73,6 +73,11 @@ LockedSlot lockSlot(const char* ip, int port)
     return found;
 }
 
+bool holdsConnection(const TerminalSlot& slot, uint32_t generation)
+{
+    return slot.socket != kNoSocket && slot.generation == generation;
+}
+
 void dropSlot(int index)
 {
     std::lock_guard<std::mutex> lock(server.slots[index].lock);
@@ -94,7 +99,6 @@ void dropSlotLocked(int index)
     slot.socket = kNoSocket;
     slot.ip[0] = '\0';
     slot.code[0] = '\0';
-    slot.receiveFailed = false;
     ++slot.generation;
     server.liveAge[index] = -1;
     wakeReader(index);
@@ -130,7 +134,6 @@ void resetSlots()
         slot.lastLive = 0;
         slot.checkTime = 0;
         std::memset(slot.barcodeNotice, 0, sizeof slot.barcodeNotice);
-        slot.receiveFailed = false;
         server.liveAge[i] = 0;
     }
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <set>
+#include <map>
 
 // The one process-wide server object of the terminal link library, its slot table and the
 // operations on slots that every other part of the library shares.
@@ -33,8 +33,8 @@ struct TerminalSlot
 {
     char ip[kIpSize] = {};           // dotted peer address; empty when free
     int32_t port = 0;                // peer port, host byte order
-    char mac[kMacSize] = {};         // "00:1A:2B:3C:4D:5E"; kept across connections
-    char version[kVersionSize] = {}; // last version answer; kept across connections
+    char mac[kMacSize] = {};         // "00:1A:2B:3C:4D:5E"; empty until read for this connection
+    char version[kVersionSize] = {}; // this connection's last version answer
     int socket = kNoSocket;          // kNoSocket while the slot is free
     char code[kCodeSize] = {};       // barcode not yet taken by the host
     char answer[kAnswerSize] = {};   // last configuration or version answer
@@ -45,14 +45,20 @@ struct TerminalSlot
     char barcodeNotice[kNoticeSize] = {}; // what the last barcode message points to
     uint32_t generation = 0;              // bumped on every connect and close, so that a reader
                                           // never mistakes a reused descriptor for its own
-    bool receiveFailed = false;           // a receive error: the connection is no longer read
     std::mutex lock;
 };
 
-struct DisconnectRecord
+// A connection as the host's events name it.
+struct EventRecord
 {
     uint32_t address; // IPv4, network byte order
     int32_t port;
+};
+
+struct PendingConnect
+{
+    EventRecord peer;
+    uint32_t generation; // the slot's generation for this connection
 };
 
 struct LinkServer
@@ -74,9 +80,11 @@ struct LinkServer
     int discoverySocket = kNoSocket;
 
     // Events for the host.
-    std::set<int> pendingConnects; // slot indices, lowest first
+    // Slot index, lowest first, to the connection reported: its slot may be emptied or taken
+    // by another connection before the host asks.
+    std::map<int, PendingConnect> pendingConnects;
     std::mutex connectMutex;
-    std::deque<DisconnectRecord> pendingDisconnects; // oldest first
+    std::deque<EventRecord> pendingDisconnects; // oldest first
     std::mutex disconnectMutex;
 
     // One wake-up descriptor per reader thread: signalled when its chunk gains or loses a
@@ -103,6 +111,9 @@ struct LockedSlot
 int findSlot(const char* ip, int port);
 // Like findSlot, but keeps the found slot locked so that nobody closes it in between.
 LockedSlot lockSlot(const char* ip, int port);
+
+// True while the slot still holds the connection placed with this generation (slot lock held).
+bool holdsConnection(const TerminalSlot& slot, uint32_t generation);
 
 // Ends one connection: closes it, reports it (events enabled) and frees the slot.
 void dropSlot(int index);

@@ -2,10 +2,9 @@
 
 #include "LinkServer.h"
 #include "Sockets.h"
+#include "platform/StandardOutput.h"
 
-#include <boost/algorithm/string/join.hpp>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -17,6 +16,8 @@ namespace {
 constexpr size_t kMaxPush = 511; // what a terminal's receive buffer takes
 constexpr int kAnswerChecks = 10;
 constexpr size_t kParsedSize = 80; // each output buffer of the parsed query
+// The longest text a length character can state: terminals read '0' to 0x7F.
+constexpr size_t kMaxFieldSize = 0x7F - 0x30;
 
 std::string capped(const char* text, size_t cap)
 {
@@ -36,11 +37,29 @@ bool empty(const char* text)
     return !text || *text == '\0';
 }
 
+// Never called under a slot lock: a line that standard output cannot take at once is lost.
 void echo(const std::string& line)
 {
     const std::string masked = maskPassword(line) + "\n";
-    std::fwrite(masked.data(), 1, masked.size(), stdout);
-    std::fflush(stdout);
+    writeOutputNow(masked.data(), masked.size());
+}
+
+bool hasRequiredValues(const ConfigurationValues& v)
+{
+    return v.terminalIp && v.serverIp && v.netmask && v.lines[0] && v.lines[1] && v.lines[2] &&
+           v.lines[3] && v.displayTime;
+}
+
+// The encoded fields one after the other; false when a text is too long for its length
+// character, which would garble this field and every later one.
+bool encodeAll(const std::vector<std::string>& fields, std::string& out)
+{
+    for (const std::string& field : fields) {
+        if (field.size() > kMaxFieldSize)
+            return false;
+        out += encodeField(field);
+    }
+    return true;
 }
 
 void clearAnswer(const char* ip, int port)
@@ -50,24 +69,43 @@ void clearAnswer(const char* ip, int port)
         std::memset(slot->answer, 0, sizeof slot->answer);
 }
 
-// Takes the answer into the caller's output; false when a parse fails.
-bool takeAnswer(ConfigQuery kind, TerminalSlot& slot, char* answer, char* const* outputs)
+// Takes the answer into the caller's output; false when a parse fails. Whatever is to be
+// echoed goes to `shown`, written once the slot's lock is released.
+bool takeAnswer(ConfigQuery kind, TerminalSlot& slot, char* answer, char* const* outputs,
+                std::string& shown)
 {
     if (kind == ConfigQuery::Older && outputs) {
         if (!parseOlderConfiguration(slot.answer, outputs))
             return false;
     } else {
         copyText(answer, kAnswerSize, slot.answer);
-        echo(slot.answer);
+        shown = slot.answer;
     }
     std::memset(slot.answer, 0, sizeof slot.answer);
     return true;
+}
+
+enum class Check { Waiting, Taken, Failed };
+
+// One look at the slot: only an answer from the connection that was asked counts, and a
+// connection that has ended will not answer any more.
+Check checkAnswer(ConfigQuery kind, int index, uint32_t generation, char* answer,
+                  char* const* outputs, std::string& shown)
+{
+    TerminalSlot& slot = server.slots[index];
+    std::lock_guard<std::mutex> lock(slot.lock);
+    if (!holdsConnection(slot, generation))
+        return Check::Failed;
+    if (!std::strstr(slot.answer, "#config"))
+        return Check::Waiting;
+    return takeAnswer(kind, slot, answer, outputs, shown) ? Check::Taken : Check::Failed;
 }
 
 // Sends the query and waits up to ten checks for the answer, which it takes.
 bool askAndWait(ConfigQuery kind, const char* ip, int port, char* answer, char* const* outputs)
 {
     int index;
+    uint32_t generation;
     {
         LockedSlot slot = lockSlot(ip, port);
         if (!slot)
@@ -78,15 +116,16 @@ bool askAndWait(ConfigQuery kind, const char* ip, int port, char* answer, char* 
         if (!sendAll(slot->socket, message, std::strlen(message)))
             return false;
         index = slot.index;
+        generation = slot->generation;
     }
     // A leftover answer of an earlier query that gave up is taken at the first check.
     for (int check = 0; check < kAnswerChecks; ++check) {
-        {
-            TerminalSlot& slot = server.slots[index];
-            std::lock_guard<std::mutex> lock(slot.lock);
-            if (std::strstr(slot.answer, "#config"))
-                return takeAnswer(kind, slot, answer, outputs);
-        }
+        std::string shown;
+        const Check result = checkAnswer(kind, index, generation, answer, outputs, shown);
+        if (!shown.empty())
+            echo(shown);
+        if (result != Check::Waiting)
+            return result == Check::Taken;
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     return false;
@@ -169,8 +208,7 @@ bool sendNotFound(const char* ip, int port)
 
 std::string configurationMessage(const ConfigurationValues& v, bool older)
 {
-    if (!v.terminalIp || !v.serverIp || !v.netmask || !v.lines[0] || !v.lines[1] || !v.lines[2] ||
-        !v.lines[3] || !v.displayTime)
+    if (!hasRequiredValues(v))
         return std::string();
     const std::vector<std::string> fields = {capped(v.terminalIp, 15),
                                              capped(v.serverIp, 15),
@@ -191,29 +229,34 @@ std::string configurationMessage(const ConfigurationValues& v, bool older)
                                              capped(v.ssid, 32),
                                              capped(v.security, std::string::npos),
                                              capped(v.password, 63)};
-    std::vector<std::string> encoded;
+    std::string message = older ? "#rconfig" : "#rconfig2";
     if (older) {
-        for (int i : {1, 0, 3, 4, 5, 6, 7})
-            encoded.push_back(encodeField(fields[i]));
-        return "#rconfig" + boost::algorithm::join(encoded, "") + fields[12];
+        // The display time goes unencoded.
+        if (!encodeAll({fields[1], fields[0], fields[3], fields[4], fields[5], fields[6], fields[7]},
+                       message))
+            return std::string();
+        return message + fields[12];
     }
-    for (const std::string& field : fields)
-        encoded.push_back(encodeField(field));
-    return "#rconfig2" + boost::algorithm::join(encoded, "");
+    return encodeAll(fields, message) ? message : std::string();
 }
 
 bool sendConfigurationMessage(const char* ip, int port, const ConfigurationValues& values)
 {
-    if (empty(ip) || configurationMessage(values, false).empty())
+    if (empty(ip) || !hasRequiredValues(values))
         return false;
-    LockedSlot slot = lockSlot(ip, port);
-    if (!slot)
-        return false;
-    const std::string message = configurationMessage(values, olderGeneration(*slot));
-    if (message.size() > kMaxPush)
-        return false;
+    std::string message;
+    bool sent;
+    {
+        LockedSlot slot = lockSlot(ip, port);
+        if (!slot)
+            return false;
+        message = configurationMessage(values, olderGeneration(*slot));
+        if (message.empty() || message.size() > kMaxPush)
+            return false;
+        sent = sendAll(slot->socket, message.data(), message.size());
+    }
     echo("config: " + message);
-    return sendAll(slot->socket, message.data(), message.size());
+    return sent;
 }
 
 bool queryConfiguration(ConfigQuery kind, const char* ip, int port, char* answer)

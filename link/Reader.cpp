@@ -41,12 +41,14 @@ size_t buildNotice(TerminalSlot& slot)
     return size;
 }
 
-void reportBarcode(int index, const char* notice, size_t size)
+void reportBarcode(int index, uint32_t generation, const char* notice, size_t size)
 {
     // The host learns of a connection that sends a barcode first from the barcode alone.
     if (server.eventsEnabled) {
         std::lock_guard<std::mutex> lock(server.connectMutex);
-        server.pendingConnects.erase(index);
+        const auto pending = server.pendingConnects.find(index);
+        if (pending != server.pendingConnects.end() && pending->second.generation == generation)
+            server.pendingConnects.erase(pending);
     }
     postWindowMessage(server.hostWindow, server.msgWinReceiveData,
                       reinterpret_cast<uintptr_t>(server.slots[index].barcodeNotice),
@@ -62,8 +64,7 @@ void serveSlot(const Watched& watched)
     size_t noticeSize = 0;
     {
         std::lock_guard<std::mutex> lock(slot.lock);
-        if (slot.socket != watched.socket || slot.generation != watched.generation ||
-            slot.receiveFailed)
+        if (slot.socket != watched.socket || !holdsConnection(slot, watched.generation))
             return;
         const ssize_t size = recv(slot.socket, message, kMessageSize, MSG_DONTWAIT);
         if (size == 0) {
@@ -71,9 +72,10 @@ void serveSlot(const Watched& watched)
             return;
         }
         if (size < 0) {
-            // The connection failed: it is read no more and left to the keep-alive timeout.
+            // Reset, broken or timed out: the connection is gone for good, and keeping its
+            // slot until the keep-alive timeout would lock new terminals out.
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                slot.receiveFailed = true;
+                dropSlotLocked(watched.slot);
             return;
         }
         message[size] = '\0';
@@ -82,7 +84,7 @@ void serveSlot(const Watched& watched)
             std::memcpy(notice, slot.barcodeNotice, noticeSize + 1);
     }
     if (noticeSize > 0)
-        reportBarcode(watched.slot, notice, noticeSize);
+        reportBarcode(watched.slot, watched.generation, notice, noticeSize);
 }
 
 void watchList(int init, int end, std::vector<Watched>& watched, std::vector<pollfd>& fds)
@@ -93,7 +95,7 @@ void watchList(int init, int end, std::vector<Watched>& watched, std::vector<pol
     for (int i = init; i < end && i < kSlotCount; ++i) {
         TerminalSlot& slot = server.slots[i];
         std::lock_guard<std::mutex> lock(slot.lock);
-        if (slot.socket == kNoSocket || slot.receiveFailed)
+        if (slot.socket == kNoSocket)
             continue;
         watched.push_back({i, slot.socket, slot.generation});
         fds.push_back({slot.socket, POLLIN, 0});

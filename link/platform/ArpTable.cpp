@@ -1,7 +1,9 @@
 #include "ArpTable.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -26,6 +28,15 @@ size_t parseMac(const std::string& text, unsigned char* mac, size_t size)
     return n;
 }
 
+// The flags column, hexadecimal ("0x2"); false when it is not a number.
+bool parseFlags(const std::string& text, unsigned long* flags)
+{
+    errno = 0;
+    char* end = nullptr;
+    *flags = std::strtoul(text.c_str(), &end, 16);
+    return errno == 0 && end != text.c_str() && *end == '\0';
+}
+
 } // namespace
 
 size_t arpLookupIn(const char* table, uint32_t address, unsigned char* mac, size_t size)
@@ -41,7 +52,10 @@ size_t arpLookupIn(const char* table, uint32_t address, unsigned char* mac, size
         in_addr entry{};
         if (inet_pton(AF_INET, ip.c_str(), &entry) != 1 || entry.s_addr != address)
             continue;
-        if (!(std::stoul(flags, nullptr, 16) & kCompleteEntry))
+        unsigned long value = 0;
+        if (!parseFlags(flags, &value))
+            continue; // a line that does not parse says nothing
+        if (!(value & kCompleteEntry))
             return 0;
         return parseMac(hardware, mac, size);
     }

@@ -1,5 +1,5 @@
 // Keep-alive timing over a minute: probes every 10 s, a silent terminal dropped 50 s after
-// its first probe, an answering one kept.
+// its first probe, an answering one kept, a reset one dropped at once.
 #include "FakeTerminal.h"
 #include "LinkTestSupport.h"
 
@@ -27,9 +27,10 @@ TEST(LinkKeepAlive, silentTerminalsAreDroppedAnsweringOnesStay)
         ASSERT_TRUE(t->waitReceived("#ok", 3s));
         ASSERT_TRUE(events.waitConnect(t->localPort()));
     }
-    // A terminal that loses power: the connection fails and is read no more.
+    // A terminal whose connection is reset goes at once, not by the timeout.
     const uint16_t brokenPort = broken.localPort();
     broken.reset();
+    ASSERT_TRUE(events.waitDisconnect(brokenPort, 5s));
 
     // The first probe comes within 10 s of the connection.
     const Clock::time_point connected = Clock::now();
@@ -43,9 +44,6 @@ TEST(LinkKeepAlive, silentTerminalsAreDroppedAnsweringOnesStay)
     EXPECT_LE(silence, 51.0);
     EXPECT_TRUE(silent.waitClosedByServer(1s));
     EXPECT_GE(silent.liveProbes(), 4);
-
-    // The broken connection goes by the same timeout, not earlier.
-    ASSERT_TRUE(events.waitDisconnect(brokenPort, 2s));
 
     events.poll();
     EXPECT_EQ(events.disconnects(live.localPort()), 0);

@@ -139,8 +139,8 @@ TEST(LinkLifecycle, everythingInOrder)
 
     next.close();
     ASSERT_TRUE(eventually([&] { return bDisconnect(&a) == 1; }));
-    // A connection dropped before the host took its connect: the entry still comes, filled
-    // from the now empty slot, and then the disconnect.
+    // A connection dropped before the host took its connect: the entry still comes, with the
+    // address the connection had (its slot is empty by now), and then the disconnect.
     watch.drain();
     FakeTerminal gone;
     ASSERT_TRUE(gone.connect());
@@ -150,8 +150,10 @@ TEST(LinkLifecycle, everythingInOrder)
     gone.close();
     ASSERT_TRUE(waitPosts(watch, 1));
     ASSERT_EQ(bConnect(&a), 1);
-    EXPECT_EQ(a.ip, 0xFFFFFFFFu) << "the conversion of an empty address text";
+    EXPECT_EQ(ipText(a), "127.0.0.1");
+    EXPECT_EQ(a.port, gonePort);
     ASSERT_EQ(bDisconnect(&a), 1);
+    EXPECT_EQ(ipText(a), "127.0.0.1");
     EXPECT_EQ(a.port, gonePort);
 
     // bTerminate closes the present connections without reporting them; their slots still

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <map>
 #include <random>
 #include <set>
 #include <sys/socket.h>
@@ -186,11 +187,72 @@ TEST_F(LinkLoadTest, connectCloseChurn)
         }
         close(s);
     }
-    // Closed ones are dropped; reset ones that failed a receive wait for the keep-alive.
-    eventually([] { return false; }, 1s);
-    events.poll();
-    EXPECT_GE(events.disconnected.size(), 150u);
+    // Closed ones and reset ones alike are dropped at once.
+    EXPECT_TRUE(events.pollUntil([&] { return events.disconnected.size() >= 300; }, 20s));
+    EXPECT_EQ(events.disconnected.size(), 300u);
     events.clear();
+    expectFreshTerminalServed();
+}
+
+TEST_F(LinkLoadTest, resetBurstLeavesRoomForANewTerminal)
+{
+    // Twice the slots, each connection reset once greeted: none may keep its slot.
+    EXPECT_EQ(zuvtest::resetBurst(6500, 1000), 1000);
+    FakeTerminal t;
+    ASSERT_TRUE(t.connect());
+    EXPECT_TRUE(t.waitReceived("#ok", 10s)) << "a new terminal is greeted";
+    t.close();
+    events.poll();
+    events.clear();
+    expectFreshTerminalServed();
+}
+
+// A connection to the library's port from ip:port, closed at once; false when none was made.
+bool connectAndClose(const std::string& ip, uint16_t port)
+{
+    const int s = zuvtest::boundSocket(SOCK_STREAM | SOCK_CLOEXEC, ip, port);
+    if (s < 0)
+        return false;
+    const sockaddr_in to = zuvtest::ipv4Address("127.0.0.1", 6500);
+    const bool made = connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    close(s);
+    return made;
+}
+
+TEST_F(LinkLoadTest, eventsNameOnlyConnectionsThatExisted)
+{
+    // Many addresses sharing one source port, each connection closed at once: many end before
+    // their handshake runs or before the host takes their connect, and free slots keep the
+    // port of their last connection.
+    for (int round = 0; round < 3; ++round) {
+        const uint16_t port = static_cast<uint16_t>(21000 + round);
+        std::set<std::string> made;
+        for (int i = 0; i < 400; ++i) {
+            const std::string ip =
+                "127.1." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200);
+            if (connectAndClose(ip, port))
+                made.insert(ip);
+        }
+        ASSERT_EQ(made.size(), 400u) << "round " << round;
+        events.pollUntil([&] { return events.disconnects(port) >= 400; }, 30s);
+
+        std::map<std::string, int> connects, disconnects;
+        for (const Event& e : events.connected) {
+            EXPECT_EQ(e.port, port) << "connect of " << e.ip;
+            EXPECT_TRUE(made.count(e.ip)) << "connect of " << e.ip << ", round " << round;
+            ++connects[e.ip];
+        }
+        for (const Event& e : events.disconnected) {
+            EXPECT_EQ(e.port, port) << "disconnect of " << e.ip;
+            EXPECT_TRUE(made.count(e.ip)) << "disconnect of " << e.ip << ", round " << round;
+            ++disconnects[e.ip];
+        }
+        for (const std::string& ip : made) {
+            EXPECT_LE(connects[ip], 1) << ip;
+            EXPECT_EQ(disconnects[ip], 1) << ip;
+        }
+        events.clear();
+    }
     expectFreshTerminalServed();
 }
 

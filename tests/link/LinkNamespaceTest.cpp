@@ -171,6 +171,21 @@ TEST_F(LinkNamespaceTest, macAddressOfTheVethPeer)
         t.close();
         EXPECT_TRUE(events.waitDisconnect(t.localPort()));
     });
+
+    // The next connection takes the same slot from loopback, where no MAC can be read: it
+    // starts with none, and with no version, instead of the last terminal's.
+    FakeTerminal local;
+    local.setVersion("");
+    ASSERT_TRUE(local.connect());
+    ASSERT_TRUE(local.waitReceived("#ok", 3s));
+    ASSERT_TRUE(events.waitConnect(local.localPort()));
+    char out[512];
+    ASSERT_EQ(GetMacAddress("127.0.0.1", local.localPort(), out), 1);
+    EXPECT_STREQ(out, "");
+    ASSERT_EQ(GetZuvVersion("127.0.0.1", local.localPort(), out), 1);
+    EXPECT_STREQ(out, "");
+    local.close();
+    EXPECT_TRUE(events.waitDisconnect(local.localPort()));
 }
 
 TEST_F(LinkNamespaceTest, discoveryAnswersTheAddressInTheRequest)

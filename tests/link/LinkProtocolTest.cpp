@@ -3,9 +3,14 @@
 #include "FakeTerminal.h"
 #include "LinkTestSupport.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 using namespace linktest;
 using zuvtest::FakeTerminal;
@@ -245,10 +250,9 @@ TEST_F(LinkProtocolTest, connectsComeOutLowestSlotFirst)
     EXPECT_EQ(bConnect(&a), 0);
 }
 
-TEST_F(LinkProtocolTest, reusedSlotShowsThePreviousVersionUntilTheNewAnswer)
+TEST_F(LinkProtocolTest, reusedSlotStartsWithoutThePreviousVersion)
 {
-    FakeTerminal& before = connected("zuv5000|before");
-    const std::string previous = lastVersion;
+    FakeTerminal& before = connected("zuv4700|before");
     before.close();
     ASSERT_TRUE(events.waitDisconnect(before.localPort()));
 
@@ -258,7 +262,12 @@ TEST_F(LinkProtocolTest, reusedSlotShowsThePreviousVersionUntilTheNewAnswer)
     ASSERT_TRUE(silent.connect());
     ASSERT_TRUE(silent.waitReceived("#ok", 3s));
     ASSERT_TRUE(events.waitConnect(silent.localPort()));
-    EXPECT_EQ(versionOf(silent), previous);
+    // Not the older generation of the slot's last terminal: the newer push goes out.
+    EXPECT_EQ(versionOf(silent), "");
+    EXPECT_EQ(SendConfiguration("127.0.0.1", silent.localPort(), "1.1.1.1", "2.2.2.2", "m", "",
+                                "", "", "", "5"),
+              1);
+    EXPECT_TRUE(silent.waitReceived("#rconfig2", 2s)) << silent.received();
     ASSERT_TRUE(silent.sendRaw("zuv5000|after"));
     EXPECT_TRUE(eventually([&] { return versionOf(silent) == "zuv5000|after"; }));
 }
@@ -407,7 +416,7 @@ TEST_F(LinkProtocolTest, twoLinePriceByAddressText)
     ASSERT_TRUE(t.waitReceived("#X|Y", 2s));
 }
 
-TEST_F(LinkProtocolTest, olderConfigurationPushIsTheWorkedExample)
+TEST_F(LinkProtocolTest, olderConfigurationPushHasSevenFieldsAndTheRawDisplayTime)
 {
     FakeTerminal& t = connected("zuv4700|1.0");
     ASSERT_EQ(SendConfigurationNew("127.0.0.1", t.localPort(), "192.168.0.50", "192.168.0.10",
@@ -475,6 +484,142 @@ TEST_F(LinkProtocolTest, configurationPushRefusals)
                   std::string(32, 's').c_str(), longProtocol.c_str(), std::string(63, 'p').c_str()),
               0);
     EXPECT_FALSE(t.waitReceived("config", 300ms));
+}
+
+struct LongFieldCase
+{
+    const char* name;
+    size_t timeSize, protocolSize; // display time and security protocol, the uncapped values
+    int result;                    // 0: refused, nothing sent
+};
+
+class LongFieldTest : public LinkProtocolTest, public testing::WithParamInterface<LongFieldCase>
+{
+};
+
+TEST_P(LongFieldTest, pushIsRefusedWhenAFieldOutgrowsItsLengthCharacter)
+{
+    const LongFieldCase& c = GetParam();
+    FakeTerminal& t = connected();
+    const std::string time(c.timeSize, '9'), protocol(c.protocolSize, '4');
+    EXPECT_EQ(SendConfigurationNew("127.0.0.1", t.localPort(), "10.0.0.7", "10.0.0.1", "255.0.0.0",
+                                   "A", "", "", "", time.c_str(), "", "", "", "", "", "", false,
+                                   false, "", protocol.c_str(), ""),
+              c.result);
+    if (c.result == 0) {
+        EXPECT_FALSE(t.waitReceived("#rconfig", 300ms)) << t.received();
+        return;
+    }
+    ASSERT_TRUE(t.waitReceived(std::string(1, char(0x30 + c.timeSize)) + time, 2s));
+    EXPECT_EQ(t.count("#rconfig2"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LongFieldTest,
+    testing::Values(LongFieldCase{"timeWrapsItsLength", 250, 1, 0},
+                    LongFieldCase{"protocolWrapsItsLength", 1, 250, 0},
+                    LongFieldCase{"timePastSevenBits", 80, 1, 0},
+                    LongFieldCase{"timeLongestThatFits", 79, 1, 1}),
+    [](const testing::TestParamInfo<LongFieldCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LinkProtocolTest, queryTakesNoAnswerFromTheNextConnectionInTheSlot)
+{
+    FakeTerminal& asked = connected();
+    asked.setConfig2Answer(""); // never answers
+    char out[512] = "untouched";
+    std::atomic<int> result{-1};
+    std::thread query([&] { result = GetConfiguration("127.0.0.1", asked.localPort(), out); });
+    EXPECT_TRUE(asked.waitReceived("#config2", 3s));
+    asked.close();
+    ASSERT_TRUE(events.waitDisconnect(asked.localPort()));
+
+    // Another terminal takes the freed slot and sends a configuration answer of its own.
+    FakeTerminal& next = connected();
+    ASSERT_TRUE(next.sendRaw(FakeTerminal::config2Answer(
+        {"10.9.9.9", "10.0.0.1", "", "255.0.0.0", "NEXT", "", "", "", "", "", "", "", "5", "",
+         "0", "0", "", "", ""})));
+    query.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(out, "untouched");
+}
+
+// Standard output replaced by a pipe that is already full, until restore().
+class FullStandardOutput
+{
+public:
+    FullStandardOutput()
+    {
+        std::fflush(stdout);
+        saved = dup(1);
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        const std::string block(4096, 'f');
+        for (int i = 0; i < 4096 && write(ends[1], block.data(), block.size()) > 0; ++i) {
+        }
+        for (int i = 0; i < 8192 && write(ends[1], "f", 1) > 0; ++i) {
+        }
+        fcntl(ends[1], F_SETFL, 0); // blocking, as a plain standard output is
+        dup2(ends[1], 1);
+    }
+    ~FullStandardOutput() { restore(); }
+
+    // Empties the pipe, so that a writer stuck on it goes on, and puts the old output back.
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (int i = 0; i < 4096 && read(ends[0], buffer, sizeof buffer) > 0; ++i) {
+        }
+        dup2(saved, 1);
+        for (int fd : {saved, ends[0], ends[1]})
+            close(fd);
+        saved = -1;
+    }
+
+private:
+    int saved = -1;
+    int ends[2] = {-1, -1};
+};
+
+TEST_F(LinkProtocolTest, stalledStandardOutputHoldsUpNothing)
+{
+    // The pushed terminal holds the lowest slot, which every scan passes first.
+    FakeTerminal& pushed = connected();
+    FakeTerminal& other = connected();
+    struct
+    {
+        int push = -1, query = -1, version = -1;
+        bool greeted = false, barcode = false;
+    } seen;
+    std::atomic<bool> done{false};
+    FullStandardOutput output;
+    // Nothing here may report a failure while standard output is the full pipe.
+    std::thread host([&] {
+        seen.push = SendConfiguration("127.0.0.1", pushed.localPort(), "10.0.0.7", "10.0.0.1",
+                                      "255.0.0.0", "A", "B", "C", "D", "5");
+        FakeTerminal fresh;
+        seen.greeted = fresh.connect() && fresh.waitReceived("#ok", 5s);
+        std::string code;
+        seen.barcode = other.scan("789") && events.waitBarcode(other.localPort(), &code, 5s) &&
+                       code == "789";
+        char out[512];
+        seen.version = GetZuvVersion("127.0.0.1", other.localPort(), out);
+        seen.query = GetConfiguration("127.0.0.1", other.localPort(), out);
+        done = true;
+    });
+    const bool inTime = eventually([&] { return done.load(); }, 30s);
+    output.restore();
+    host.join();
+    EXPECT_TRUE(inTime);
+    EXPECT_EQ(seen.push, 1);
+    EXPECT_TRUE(pushed.waitReceived("#rconfig2", 2s));
+    EXPECT_TRUE(seen.greeted);
+    EXPECT_TRUE(seen.barcode);
+    EXPECT_EQ(seen.version, 1);
+    EXPECT_EQ(seen.query, 1);
 }
 
 TEST_F(LinkProtocolTest, configurationQueryFollowsTheGeneration)
@@ -556,15 +701,15 @@ TEST_F(LinkProtocolTest, closeTerminalDropsAndReports)
     EXPECT_EQ(CloseTerminal(&which), 0);
 }
 
-TEST_F(LinkProtocolTest, resetTerminalReconnectingFromItsPortReplacesItsSlot)
+TEST_F(LinkProtocolTest, resetTerminalIsDroppedAtOnceAndMayReconnectFromItsPort)
 {
     FakeTerminal& old = connected();
     const uint16_t port = old.localPort();
-    // A terminal that lost power: its old connection is not read any more, but stays.
+    // A terminal that lost power mid-connection: the failed receive ends the connection,
+    // without waiting for the keep-alive timeout.
     old.reset();
-    pause(200ms);
-    events.poll();
-    EXPECT_EQ(events.disconnects(port), 0);
+    ASSERT_TRUE(events.waitDisconnect(port, 5s));
+    EXPECT_EQ(events.disconnected.back().ip, "127.0.0.1");
 
     terminals.push_back(std::make_unique<FakeTerminal>());
     FakeTerminal& again = *terminals.back();
@@ -572,7 +717,6 @@ TEST_F(LinkProtocolTest, resetTerminalReconnectingFromItsPortReplacesItsSlot)
     ASSERT_TRUE(again.connect("127.0.0.1", 6500, port));
     ASSERT_TRUE(again.waitReceived("#ok", 3s));
     ASSERT_TRUE(eventually([&] { return versionOf(again) == "zuv5000|again"; }));
-    ASSERT_TRUE(events.waitDisconnect(port));
     ASSERT_TRUE(events.pollUntil([&] { return events.connects(port) == 2; }));
     EXPECT_EQ(events.disconnects(port), 1);
     // The new connection is the one served.

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -272,7 +274,7 @@ ConfigurationValues example()
     return v;
 }
 
-TEST(Messages, olderPushIsTheWorkedExample)
+TEST(Messages, olderPushHasSevenFieldsAndTheRawDisplayTime)
 {
     EXPECT_EQ(configurationMessage(example(), true),
               "#rconfig<192.168.0.10<192.168.0.50=255.255.255.05PROMO0005");
@@ -467,12 +469,27 @@ TEST(Discovery, requestsThatGetNoAnswer)
     EXPECT_EQ(requestedAddress(big.data(), big.size()), 0u);
 }
 
+// Whether an interface other than loopback is up with an IPv4 address.
+bool reachableInterface()
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    bool found = false;
+    for (ifaddrs* at = list; at && !found; at = at->ifa_next)
+        found = at->ifa_addr && at->ifa_addr->sa_family == AF_INET &&
+                (at->ifa_flags & IFF_UP) && !(at->ifa_flags & IFF_LOOPBACK);
+    freeifaddrs(list);
+    return found;
+}
+
 TEST(Discovery, serverAddressIsNeverLoopback)
 {
     const uint32_t address = serverAddress();
-    if (address != 0) {
-        EXPECT_NE(ntohl(address) >> 24, 127u);
-    }
+    if (address == 0 && !reachableInterface())
+        GTEST_SKIP() << "only loopback in this network namespace: no address to tell terminals";
+    ASSERT_NE(address, 0u) << "an interface is up, so terminals can be told an address";
+    EXPECT_NE(ntohl(address) >> 24, 127u);
 }
 
 // --- platform layers -------------------------------------------------------------------------
@@ -494,6 +511,23 @@ TEST(ArpTable, findsCompleteEntriesOnly)
     EXPECT_EQ(arpLookupIn(table, inet_addr("192.168.0.2"), mac, 6), 0u);
     EXPECT_EQ(arpLookupIn(table, inet_addr("127.0.0.1"), mac, 6), 0u);
     EXPECT_EQ(arpLookupIn("", inet_addr("192.168.0.1"), mac, 6), 0u);
+}
+
+TEST(ArpTable, linesThatDoNotParseAreSkipped)
+{
+    const char* table =
+        "IP address       HW type     Flags       HW address            Mask     Device\n"
+        "192.168.0.1      0x1         0xffffffffffffffffffff 02:ab:cd:ef:01:04 *  eth0\n"
+        "192.168.0.1      0x1         -           02:ab:cd:ef:01:01     *        eth0\n"
+        "192.168.0.1      0x1         flags       02:ab:cd:ef:01:02     *        eth0\n"
+        "192.168.0.1      0x1         0x2zz       02:ab:cd:ef:01:03     *        eth0\n"
+        "192.168.0.1\n"
+        "192.168.0.1      0x1         0x2         02:ab:cd:ef:01:05     *        eth0\n"
+        "192.168.0.2      0x1         -           02:ab:cd:ef:01:06     *        eth0\n";
+    unsigned char mac[6] = {};
+    ASSERT_EQ(arpLookupIn(table, inet_addr("192.168.0.1"), mac, 6), 6u);
+    EXPECT_EQ(mac[5], 0x05);
+    EXPECT_EQ(arpLookupIn(table, inet_addr("192.168.0.2"), mac, 6), 0u);
 }
 
 TEST(OsVersion, versionWordLayout)

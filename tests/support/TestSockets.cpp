@@ -1,6 +1,7 @@
 #include "TestSockets.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,6 +44,37 @@ int connectLoopback(uint16_t port)
         return -1;
     }
     return s;
+}
+
+namespace {
+
+// True when the server's first bytes on the connection begin with "#ok".
+bool greeted(int s)
+{
+    pollfd p{s, POLLIN, 0};
+    if (poll(&p, 1, 1000) != 1)
+        return false;
+    char buffer[16];
+    const ssize_t n = recv(s, buffer, sizeof buffer, MSG_DONTWAIT);
+    return n >= 3 && std::string(buffer, 3) == "#ok";
+}
+
+} // namespace
+
+int resetBurst(uint16_t port, int count)
+{
+    int greetings = 0;
+    for (int i = 0; i < count; ++i) {
+        const int s = connectLoopback(port);
+        if (s < 0)
+            continue;
+        if (greeted(s))
+            ++greetings;
+        linger hard{1, 0};
+        setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        ::close(s);
+    }
+    return greetings;
 }
 
 uint16_t localPortOf(int socket)
