@@ -443,9 +443,9 @@ void prepareProductTexts(const QString& title, Database* db, const QString& codi
                          const QString& descricao, QString& varejo, QString& atacado,
                          QString& pesoqtd, int ncm, int origem)
 {
-    varejo = db->corrigirCasasDecimais(varejo, 2);
-    atacado = db->corrigirCasasDecimais(atacado, 2);
-    pesoqtd = db->corrigirCasasDecimais(pesoqtd, 2);
+    varejo = db->formPriceText(varejo);
+    atacado = db->formPriceText(atacado);
+    pesoqtd = db->formPriceText(pesoqtd);
     logInfo(title);
     logInfo(QStringLiteral("Codigo: %1").arg(codigo));
     logInfo(QStringLiteral("Descricao: %1").arg(descricao));
@@ -849,6 +849,18 @@ QString Database::corrigirCasasDecimais(QString valor, int casas)
     while (fraction.size() < casas)
         fraction.append(QLatin1Char('0'));
     return parts.at(0) + fraction;
+}
+
+QString Database::formPriceText(const QString& typed)
+{
+    // The form shows stored prices as 1.899,00: its thousands dots go first. One dot alone
+    // without a comma stays a decimal point (15.999 is 15,99).
+    static const QRegularExpression grouped(QStringLiteral(
+        "\\A[0-9]{1,3}(?:\\.[0-9]{3})+,[0-9]*\\z|\\A[0-9]{1,3}(?:\\.[0-9]{3}){2,}\\z"));
+    QString text = typed;
+    if (grouped.match(text).hasMatch())
+        text.remove(QLatin1Char('.'));
+    return corrigirCasasDecimais(text, 2);
 }
 
 Produto* Database::getProduct(QString codigo)

@@ -35,6 +35,9 @@ public:
     // Price texts: "15,50" -> "1550"; anything that does not fit gives "0".
     static QString priceToCents(const QString& valor);
     static QString removeQuotes(const QString& valor);
+    // A price text typed in, or shown by, the product form with two decimals and no
+    // separator, for priceToCents: "1.899,00" -> "189900", "15" -> "1500".
+    QString formPriceText(const QString& typed);
     // Cents as shown to people: 123456 -> "1.234,56".
     static QString formatMoney(qint64 cents);
     // Every product, as new records owned by the caller (parent: this object's parent).
