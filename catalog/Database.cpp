@@ -276,8 +276,15 @@ QString Database::priceToCents(const QString& valor)
     static const QRegularExpression separators(QStringLiteral("[\\.,]"));
     QString text = valor;
     text.remove(leadingZeros);
-    if (digitsOnly.match(text).hasMatch() || withDecimals.match(text).hasMatch())
-        return text.remove(separators);
+    if (digitsOnly.match(text).hasMatch() || withDecimals.match(text).hasMatch()) {
+        text.remove(separators);
+        // A value the integer column cannot hold would be stored as a float (and shown
+        // wrapped round): it does not fit the rules either.
+        bool fits = false;
+        text.toLongLong(&fits);
+        if (fits)
+            return text;
+    }
     return QStringLiteral("0");
 }
 
@@ -1084,13 +1091,11 @@ private:
     QHash<QString, QString> cache;
 };
 
-// A digit text as the integer the column would store it as; the text itself when it does
-// not fit 64 bits. Saves SQLite the text conversion on every value.
+// A digit text of priceToCents as the integer the column stores. Saves SQLite the text
+// conversion on every value.
 QVariant digitsValue(const QString& digits)
 {
-    bool fits = false;
-    const qlonglong value = digits.toLongLong(&fits);
-    return fits ? QVariant(value) : QVariant(digits);
+    return QVariant(digits.toLongLong());
 }
 
 // The seven column values of one record, as the import stores them.

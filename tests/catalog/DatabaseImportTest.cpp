@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 #include "Config.h"
 #include "Database.h"
+#include "Produto.h"
 #include "TestMain.h"
 
 #include <QAtomicInt>
@@ -13,6 +14,7 @@
 #include <QVariant>
 #include <QtConcurrent>
 
+#include <memory>
 #include <sqlite3.h>
 
 using namespace catalogtest;
@@ -93,6 +95,7 @@ private slots:
     void uniqueFailureRollsBackOpenBatchOnly();
     void otherExecutionFailure();
     void prepareFailureEndsImport();
+    void oversizedNumbersCountAsZero();
 
     void ibptaxReplacesTableWithProgress();
     void ibptaxFailingLineKeepsOldTable();
@@ -397,6 +400,27 @@ void DatabaseImportTest::prepareFailureEndsImport()
     runImport("produtos.csv");
     QCOMPARE(errors->count(), 0);
     QCOMPARE(rowCount("produto"), 3);
+}
+
+// Values too large for the integer columns are stored as 0, never as floats.
+void DatabaseImportTest::oversizedNumbersCountAsZero()
+{
+    writeFile("produtos.csv", "1;Arroz;99999999999999999999;10,00;99999999999999999999;"
+                              "99999999999999999999;99999999999999999999\n"
+                              "2;Sal;9223372036854775808;1,00;0;1006;0\n");
+    runImport("produtos.csv");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(storedProducts(), (QList<QStringList>{{"1", "Arroz", "0", "1000", "0", "0", "0"},
+                                                   {"2", "Sal", "0", "100", "0", "1006", "0"}}));
+    QSqlQuery types(Database::getConnection());
+    QVERIFY(types.exec("SELECT COUNT(*) FROM produto WHERE typeof(preco_varejo) <> 'integer' OR "
+                       "typeof(pesoqtd) <> 'integer' OR typeof(ncm) <> 'integer' OR "
+                       "typeof(origem) <> 'integer'"));
+    QVERIFY(types.next());
+    QCOMPARE(types.value(0).toInt(), 0);
+    std::unique_ptr<Produto> shown(db->getProduct("1"));
+    QVERIFY(shown);
+    QCOMPARE(shown->varejo, QString("0,00"));
 }
 
 void DatabaseImportTest::ibptaxReplacesTableWithProgress()

@@ -63,6 +63,10 @@ void PriceTextTest::priceToCents_data()
     QTest::addRow("dot") << "12.50" << qint64(1250);
     QTest::addRow("thousands dot") << "1.234,56" << qint64(0);
     QTest::addRow("letters") << "12a0" << qint64(0);
+    QTest::addRow("largest that fits") << "9223372036854775807" << qint64(9223372036854775807);
+    QTest::addRow("one past 64 bits") << "9223372036854775808" << qint64(0);
+    QTest::addRow("twenty nines") << "99999999999999999999" << qint64(0);
+    QTest::addRow("too large with decimals") << "999999999999999999,99" << qint64(0);
 }
 
 void PriceTextTest::priceToCents()
