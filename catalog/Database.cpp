@@ -243,29 +243,33 @@ void Database::removeConnection(const QString& name)
     QSqlDatabase::removeDatabase(name);
 }
 
-void Database::beginImmediate(QSqlDatabase db)
+bool Database::beginImmediate(QSqlDatabase db, QString* errorText)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("BEGIN IMMEDIATE TRANSACTION;"));
     for (int attempt = 1; attempt <= 4; ++attempt) {
         if (query.exec())
-            return;
+            return true;
         if (attempt < 4) {
             logError(query.lastError().text());
             QThread::msleep(500);
         }
     }
+    if (errorText)
+        *errorText = query.lastError().text();
+    return false;
 }
 
-void Database::commitTransaction(QSqlDatabase db)
+bool Database::commitTransaction(QSqlDatabase db)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("COMMIT TRANSACTION;"));
-    if (!query.exec()) {
-        const QString text = query.lastError().text();
-        logError(text);
-        emit importError(text);
-    }
+    if (query.exec())
+        return true;
+    const QString text = query.lastError().text();
+    logError(text);
+    emit importError(text);
+    return false;
 }
 
 QString Database::priceToCents(const QString& valor)
@@ -1163,12 +1167,25 @@ void Database::importProductsJob(QString path)
     CentsCache cents;
     int linesRead = 0;
     int stored = 0;
+    // A batch that cannot be committed (a full disk) ends the job: going on would leave
+    // holes behind a success. Batches committed earlier stay.
+    const auto abandon = [&] {
+        runQuietly(db, QStringLiteral("ROLLBACK;"));
+        file.close();
+    };
     while (!file.atEnd()) {
         if (linesRead % kBatchLines == 0) {
-            if (linesRead > 0) {
-                commitTransaction(db);
+            if (linesRead > 0 && !commitTransaction(db)) {
+                abandon();
+                return;
             }
-            beginImmediate(db);
+            QString beginError;
+            if (!beginImmediate(db, &beginError)) {
+                logError(beginError);
+                emit importError(beginError);
+                abandon();
+                return;
+            }
         }
         ++linesRead;
         const QStringList record = fixedWidth ? file.readFixedRecord() : file.readCsvRecord();
@@ -1228,10 +1245,10 @@ void Database::importProductsJob(QString path)
         ++stored;
         emit updateProgress(percentOf(stored, lineCount));
     }
-    commitTransaction(db);
-    // A commit that failed leaves its transaction open, which would keep the write lock
-    // on this pool thread's connection; without an open transaction this does nothing.
-    runQuietly(db, QStringLiteral("ROLLBACK;"));
+    if (!commitTransaction(db)) {
+        abandon();
+        return;
+    }
     logInfo(QStringLiteral("Insercao de dados concluida"));
     file.close();
     emit importFinished();
@@ -1309,8 +1326,10 @@ void Database::importIbptaxJob(QString path)
         const QString text = commit.lastError().text();
         logError(text);
         emit importError(text);
-        // Releases the write lock; the old rates stay.
+        // Releases the write lock; the old rates stay, and the job did not succeed.
         runQuietly(db, QStringLiteral("ROLLBACK;"));
+        file.close();
+        return;
     }
     logInfo(QStringLiteral("Insercao de dados concluida"));
     file.close();

@@ -28,9 +28,11 @@ public:
     // Clean-up of the per-thread storage: drops the named connection from the registry.
     static void removeConnection(const QString& name);
 
-    // Takes the write lock for a batch: up to four attempts, 500 ms apart.
-    static void beginImmediate(QSqlDatabase db);
-    void commitTransaction(QSqlDatabase db);
+    // Takes the write lock for a batch: up to four attempts, 500 ms apart. On failure the
+    // driver's text of the last attempt goes to errorText.
+    static bool beginImmediate(QSqlDatabase db, QString* errorText = nullptr);
+    // Reports a failure (log and importError) and returns false.
+    bool commitTransaction(QSqlDatabase db);
 
     // Price texts: "15,50" -> "1550"; anything that does not fit gives "0".
     static QString priceToCents(const QString& valor);

@@ -1,11 +1,13 @@
 #include "CatalogFixture.h"
 #include "Config.h"
 #include "Database.h"
+#include "FileSizeLimit.h"
 #include "Produto.h"
 #include "TestMain.h"
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -96,11 +98,13 @@ private slots:
     void otherExecutionFailure();
     void prepareFailureEndsImport();
     void oversizedNumbersCountAsZero();
+    void failedCommitEndsImport();
 
     void ibptaxReplacesTableWithProgress();
     void ibptaxFailingLineKeepsOldTable();
     void ibptaxInvalidFileTouchesNothing();
     void ibptaxHeaderOnlyEmptiesTable();
+    void ibptaxFailedCommitKeepsOldTable();
 
     void exportWritesCsvAndLegacy_data();
     void exportWritesCsvAndLegacy();
@@ -423,6 +427,33 @@ void DatabaseImportTest::oversizedNumbersCountAsZero()
     QCOMPARE(shown->varejo, QString("0,00"));
 }
 
+// A full disk (no file may grow much) makes a later batch's commit fail: the job stops
+// there, with one error and no success, and keeps the batches committed before.
+void DatabaseImportTest::failedCommitEndsImport()
+{
+    const int lines = 25000;
+    writeFile("produtos.csv", csvLines(lines));
+    {
+        // Room for the working copy, not for the whole catalogue.
+        const zuvtest::FileSizeLimit full(rlim_t(QFileInfo("produtos.csv").size() + 300 * 1024));
+        runImport("produtos.csv");
+    }
+    QCOMPARE(errors->count(), 1);
+    const QString error = errors->first().at(0).toString();
+    // The commit's own text ("disk I/O error" past a size limit, "database or disk is full"
+    // on a full file system), not a failing statement's.
+    QVERIFY2(!error.startsWith(QString::fromUtf8("Erro na importação")), qPrintable(error));
+    QCOMPARE(finished->count(), 0);
+    const int stored = rowCount("produto");
+    QVERIFY2(stored > 0 && stored < lines && stored % 2500 == 0,
+             qPrintable(QString::number(stored)));
+    QVERIFY(progress->isEmpty() || progress->last().at(0).toInt() < 100);
+    QVERIFY(!log->messages("INFO").contains("Insercao de dados concluida"));
+    QCOMPARE(log->count("ERROR", error), 1);
+    // The job's connection holds no transaction (no write lock) any more.
+    addRow("999999", "Depois", 100);
+}
+
 void DatabaseImportTest::ibptaxReplacesTableWithProgress()
 {
     addIbptax(1, 1.0, 2.0);
@@ -487,6 +518,23 @@ void DatabaseImportTest::ibptaxHeaderOnlyEmptiesTable()
     QCOMPARE(progress->count(), 1);
     QCOMPARE(progress->first().at(0).toInt(), 100);
     QCOMPARE(rowCount("ibptax"), 0);
+}
+
+void DatabaseImportTest::ibptaxFailedCommitKeepsOldTable()
+{
+    addIbptax(1006, 10.0, 20.0);
+    QByteArray content = "codigo;ex;tipo;descricao;nacional;importado;x\n";
+    for (int i = 0; i < 2000; ++i)
+        content += QByteArray::number(20000000 + i) + ";0;0;Item;11,5;21,5;x\n";
+    writeFile("ibptax.csv", content);
+    {
+        const zuvtest::FileSizeLimit full(rlim_t(QFileInfo("zuv5000.db").size() + 4096));
+        runIbptax("ibptax.csv");
+    }
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(finished->count(), 0);
+    QVERIFY(!log->messages("INFO").contains("Insercao de dados concluida"));
+    QCOMPARE(storedRates(), (QList<QStringList>{{"1006", "10", "20"}}));
 }
 
 void DatabaseImportTest::exportWritesCsvAndLegacy_data()
