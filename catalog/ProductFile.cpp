@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <QFileInfo>
 #include <QRegExp>
 #include <QTextStream>
 #include <QUrl>
@@ -37,9 +38,19 @@ ProductFile::ProductFile(const QString& path, bool useWorkingCopy, int format, Q
     : QObject(parent), m_format(format), m_useWorkingCopy(useWorkingCopy)
 {
     QString fileName = localPath(path);
+    if (m_useWorkingCopy && isWorkingCopy(fileName)) {
+        // The file to import has the working copy's name: read it where it is and keep it.
+        m_useWorkingCopy = false;
+    }
     if (m_useWorkingCopy) {
         QFile::remove(workingCopyName);
-        QFile::copy(fileName, workingCopyName);
+        QFile source(fileName);
+        if (!source.copy(workingCopyName)) {
+            // A missing, unreadable or half-copied file is an error, not an empty file.
+            QFile::remove(workingCopyName);
+            m_errorText = fileErrorText(source.error());
+            return;
+        }
         fileName = workingCopyName;
     }
     if (open(fileName)) {
@@ -76,6 +87,12 @@ QString ProductFile::formatName(int format)
     default:
         return QStringLiteral("Desconhecido");
     }
+}
+
+bool ProductFile::isWorkingCopy(const QString& fileName)
+{
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(workingCopyName).canonicalFilePath();
 }
 
 bool ProductFile::open(const QString& fileName)

@@ -62,6 +62,7 @@ public:
     static const QString workingCopyName;
 
 private:
+    static bool isWorkingCopy(const QString& fileName);
     bool open(const QString& fileName);
     void detectAndValidate();
     bool detect(const QString& line);

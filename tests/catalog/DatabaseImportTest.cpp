@@ -17,6 +17,7 @@
 #include <QtConcurrent>
 
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace catalogtest;
@@ -93,6 +94,9 @@ private slots:
     void listsTwentyErrorLines();
     void emptyFileIsInvalidFormat_data();
     void emptyFileIsInvalidFormat();
+    void workingCopyThatCannotBeMade_data();
+    void workingCopyThatCannotBeMade();
+    void fileNamedLikeTheWorkingCopyIsKept();
     void uniqueFailureRollsBackOpenBatchOnly_data();
     void uniqueFailureRollsBackOpenBatchOnly();
     void otherExecutionFailure();
@@ -315,8 +319,6 @@ void DatabaseImportTest::emptyFileIsInvalidFormat_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addRow("empty file") << true;
-    // The copy fails and the working copy is opened empty.
-    QTest::addRow("file that cannot be copied") << false;
 }
 
 void DatabaseImportTest::emptyFileIsInvalidFormat()
@@ -333,6 +335,46 @@ void DatabaseImportTest::emptyFileIsInvalidFormat()
     QCOMPARE(errors->first().at(0).toString(), QStringLiteral("Formato inválido"));
     QCOMPARE(log->count("ERROR", QStringLiteral("Formato inválido")), 1);
     QCOMPARE(rowCount("produto"), 0);
+}
+
+void DatabaseImportTest::workingCopyThatCannotBeMade_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addRow("file missing") << false;
+    QTest::addRow("disk full") << true;
+}
+
+void DatabaseImportTest::workingCopyThatCannotBeMade()
+{
+    QFETCH(bool, exists);
+    const QByteArray content = csvLines(200);
+    if (exists)
+        writeFile("produtos.csv", content);
+    {
+        std::optional<zuvtest::FileSizeLimit> full;
+        if (exists)
+            full.emplace(rlim_t(content.size() / 2));
+        runImport("produtos.csv");
+    }
+    QCOMPARE(finished->count(), 0);
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(log->count("ERROR", "Erro: The file could not be copied"), 1);
+    QCOMPARE(log->count("ERROR", QStringLiteral("Formato inválido")), 0);
+    QCOMPARE(rowCount("produto"), 0);
+    QVERIFY(!QFile::exists("temp"));
+    QCOMPARE(readFile("produtos.csv"), exists ? content : QByteArray());
+}
+
+// A file to import named "temp" in the current folder is read, and still there afterwards.
+void DatabaseImportTest::fileNamedLikeTheWorkingCopyIsKept()
+{
+    const QByteArray content = csvLines(3);
+    writeFile("temp", content);
+    runImport("temp");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(rowCount("produto"), 3);
+    QCOMPARE(readFile("temp"), content);
 }
 
 void DatabaseImportTest::uniqueFailureRollsBackOpenBatchOnly_data()

@@ -53,7 +53,7 @@ private slots:
     void refusesToWriteWithoutFormat();
     void legacyRoundTripKeepsCodeAndPrice();
     void workingCopyLivesWithTheObject();
-    void missingFileWithWorkingCopyIsEmpty();
+    void missingFileWithWorkingCopyIsAnError();
     void openFailureGivesFileErrorText();
     void fileErrorTexts_data();
     void fileErrorTexts();
@@ -328,12 +328,13 @@ void ProductFileTest::workingCopyLivesWithTheObject()
     QVERIFY(again.ok());
 }
 
-void ProductFileTest::missingFileWithWorkingCopyIsEmpty()
+void ProductFileTest::missingFileWithWorkingCopyIsAnError()
 {
     ProductFile file(urlOf("nao-existe.csv"), true);
-    QVERIFY(file.ok());
+    QVERIFY(!file.ok());
+    QCOMPARE(file.errorText(), QStringLiteral("The file could not be copied"));
     QCOMPARE(file.format(), -1);
-    QCOMPARE(file.lineCount(), 0);
+    QVERIFY(!QFile::exists("temp"));
 }
 
 void ProductFileTest::openFailureGivesFileErrorText()
