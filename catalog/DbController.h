@@ -97,4 +97,7 @@ private:
     bool isLoad = false;
     bool isAutoLoad = false;
     bool automaticImport = true;
+    // Size and times of the automatic-import file when its import started: only that file
+    // is deleted afterwards.
+    QString importedFile;
 };

@@ -7,10 +7,14 @@
 #include "ProdutoSortFilterProxyModel.h"
 #include "TestMain.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -68,6 +72,8 @@ private slots:
     void automaticImportAtStartDeletesFile();
     void requestImportDuringAutomaticImportStartsNothing();
     void automaticImportKeepsFileWhenDeletionOff();
+    void fileReplacedDuringImportIsKept_data();
+    void fileReplacedDuringImportIsKept();
     void automaticImportWithoutFile();
     void requestedImportsNeverDeleteAutomaticFile();
     void tickDuringImportStartsNothing();
@@ -262,6 +268,44 @@ void DbControllerTest::automaticImportKeepsFileWhenDeletionOff()
     waitForIdle(controller);
     QCOMPARE(rowCount("produto"), 2);
     QVERIFY(QFile::exists("auto.csv"));
+}
+
+void DbControllerTest::fileReplacedDuringImportIsKept_data()
+{
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::addRow("other size") << csvLines(9);
+    // The same length: only the times tell it from the imported file.
+    QTest::addRow("same size") << csvLines(5).replace("Produto", "Produtx");
+}
+
+// A file put in place while the import runs was not read: it stays for the next tick.
+void DbControllerTest::fileReplacedDuringImportIsKept()
+{
+    QFETCH(QByteArray, replacement);
+    writeFile("auto.csv", csvLines(5));
+    const qint64 written = QFileInfo("auto.csv").lastModified().toMSecsSinceEpoch();
+    setSistema("importacao_automatica", "1");
+    LogCapture log;
+    DbController controller;
+    bool replaced = false;
+    // The first progress report comes after the working copy was made.
+    connect(&controller, &DbController::updateProgress, this, [&] {
+        if (replaced)
+            return;
+        replaced = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (QDateTime::currentMSecsSinceEpoch() <= written + 1 && clock.elapsed() < 1000)
+            QThread::yieldCurrentThread();
+        writeFile("auto.csv.new", replacement);
+        QFile::remove("auto.csv");
+        QVERIFY(QFile::rename("auto.csv.new", "auto.csv"));
+    });
+    waitForIdle(controller);
+    QVERIFY(replaced);
+    QCOMPARE(rowCount("produto"), 5);
+    QCOMPARE(readFile("auto.csv"), replacement);
+    QCOMPARE(log.count("INFO", "Arquivo apagado com sucesso"), 0);
 }
 
 void DbControllerTest::automaticImportWithoutFile()
