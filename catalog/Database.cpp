@@ -13,9 +13,11 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextCodec>
+#include <QTextStream>
 #include <QThread>
 #include <QThreadStorage>
 #include <QVariant>
@@ -1336,20 +1338,30 @@ void Database::importIbptaxJob(QString path)
     emit importFinished();
 }
 
+namespace {
+
+void logWriteFailure(const QFileDevice& out)
+{
+    logError(QStringLiteral("Erro na gravacao do arquivo de exportacao"));
+    logError(QStringLiteral("Erro: %1").arg(ProductFile::fileErrorText(out.error())));
+    logError(out.errorString());
+}
+
+} // namespace
+
+// The lines go to a new file beside the target, which takes the target's place only when
+// every line and the final flush were written: a full disk or a target that cannot be
+// replaced leaves the old file as it was.
 void Database::exportProducts(QString path, int formato)
 {
     logInfo(QStringLiteral("Iniciando exportacao de produtos"));
     logInfo(QStringLiteral("Arquivo: %1").arg(path));
     logInfo(formato == 0 ? QStringLiteral("Formato: CSV") : QStringLiteral("Formato: Legado"));
 
-    QFile::remove(ProductFile::localPath(path));
-    ProductFile file(path, false, formato);
-    if (!file.ok()) {
+    QSaveFile out(ProductFile::localPath(path));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) {
         logError(QStringLiteral("Erro na abertura do arquivo de exportacao"));
-        logError(QStringLiteral("Erro: %1").arg(file.errorText()));
-        for (int line : file.errorLines()) {
-            logError(QStringLiteral("Erro na linha %1").arg(line));
-        }
+        logError(QStringLiteral("Erro: %1").arg(ProductFile::fileErrorText(out.error())));
         return;
     }
 
@@ -1361,6 +1373,7 @@ void Database::exportProducts(QString path, int formato)
                  columns.at(5), columns.at(6), sqlName("nome_tabela_produto"));
     logInfo(statement);
     QSqlQuery query(getConnection());
+    query.setForwardOnly(true);
     if (!query.prepare(statement)) {
         logError(QStringLiteral("Erro na query"));
         logError(query.lastError().text());
@@ -1373,15 +1386,27 @@ void Database::exportProducts(QString path, int formato)
     }
     logInfo(QStringLiteral("Consulta bem sucedida"));
     logInfo(QStringLiteral("Gravando arquivo..."));
+    QTextStream stream(&out);
     int written = 0;
     while (query.next()) {
         const auto text = [&query](int column) { return query.value(column).toString(); };
-        if (!file.writeRecord(text(0), text(1).simplified(), text(2), text(3), text(4), text(5),
-                              text(6))) {
-            logError(file.errorText());
-            break;
+        const QString line = ProductFile::recordLine(formato, text(0), text(1).simplified(),
+                                                     text(2), text(3), text(4), text(5), text(6));
+        if (line.isNull()) {
+            logError(ProductFile::noFormatText());
+            return;
+        }
+        stream << line << "\n";
+        if (stream.status() != QTextStream::Ok || out.error() != QFileDevice::NoError) {
+            logWriteFailure(out);
+            return;
         }
         ++written;
+    }
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !out.commit()) {
+        logWriteFailure(out);
+        return;
     }
     logInfo(written > 0 ? QStringLiteral("Gravacao do arquivo finalizada.")
                         : QStringLiteral("Consulta nao encontrou nenhum resultado"));

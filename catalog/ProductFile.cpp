@@ -284,25 +284,42 @@ bool ProductFile::writeRecord(const QString& codigo, const QString& descricao,
                               const QString& varejo, const QString& atacado, const QString& pesoqtd,
                               const QString& ncm, const QString& origem)
 {
-    QString line;
-    switch (m_format) {
-    case Desconhecido:
-        m_errorText = QStringLiteral("Formato nao especificado;");
+    const QString line =
+        recordLine(m_format, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
+    if (line.isNull()) {
+        m_errorText = noFormatText();
         return false;
-    case Csv:
-    case Generico:
-    case CsvSemPeso:
-        line = QStringList{codigo, descricao, varejo, atacado, pesoqtd, ncm, origem}.join(
-            QLatin1Char(';'));
-        break;
-    default:
-        line = legacyLine(codigo, descricao, varejo);
-        break;
     }
     QTextStream stream(&m_file);
     stream << line << "\n";
     stream.flush();
+    if (stream.status() != QTextStream::Ok || m_file.error() != QFileDevice::NoError) {
+        m_errorText = fileErrorText(m_file.error());
+        return false;
+    }
     return true;
+}
+
+QString ProductFile::recordLine(int format, const QString& codigo, const QString& descricao,
+                                const QString& varejo, const QString& atacado,
+                                const QString& pesoqtd, const QString& ncm, const QString& origem)
+{
+    switch (format) {
+    case Desconhecido:
+        return QString();
+    case Csv:
+    case Generico:
+    case CsvSemPeso:
+        return QStringList{codigo, descricao, varejo, atacado, pesoqtd, ncm, origem}.join(
+            QLatin1Char(';'));
+    default:
+        return legacyLine(codigo, descricao, varejo);
+    }
+}
+
+QString ProductFile::noFormatText()
+{
+    return QStringLiteral("Formato nao especificado;");
 }
 
 bool ProductFile::atEnd() const

@@ -45,6 +45,11 @@ public:
     bool writeRecord(const QString& codigo, const QString& descricao, const QString& varejo,
                      const QString& atacado, const QString& pesoqtd, const QString& ncm,
                      const QString& origem);
+    // The line writeRecord writes for a format, without its end; a null text for -1.
+    static QString recordLine(int format, const QString& codigo, const QString& descricao,
+                              const QString& varejo, const QString& atacado, const QString& pesoqtd,
+                              const QString& ncm, const QString& origem);
+    static QString noFormatText();
     bool atEnd() const;
     void close();
 

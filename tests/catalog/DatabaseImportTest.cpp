@@ -6,6 +6,7 @@
 #include "TestMain.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -19,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 using namespace catalogtest;
 
@@ -114,6 +117,8 @@ private slots:
     void exportWritesCsvAndLegacy();
     void exportWithoutProducts();
     void exportWithUnknownTableOnlyLogs();
+    void exportFailureKeepsOldFile_data();
+    void exportFailureKeepsOldFile();
     void exportThenImportGivesSameProducts();
 
 private:
@@ -624,6 +629,53 @@ void DatabaseImportTest::exportWithUnknownTableOnlyLogs()
     QCOMPARE(log->count("ERROR", "Erro na query"), 1);
     QCOMPARE(readFile("saida.csv"), QByteArray());
     QCOMPARE(errors->count(), 0);
+}
+
+void DatabaseImportTest::exportFailureKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::addRow("disk full") << true;
+    // Writable, in a folder where nothing can be removed or created.
+    QTest::addRow("target cannot be removed") << false;
+}
+
+void DatabaseImportTest::exportFailureKeepsOldFile()
+{
+    QFETCH(bool, diskFull);
+    execOrFail("BEGIN");
+    for (int i = 0; i < 2000; ++i)
+        addRow(QString::number(1000 + i), "Produto com uma descricao longa", 1250, 1000, 150, 1006);
+    execOrFail("COMMIT");
+    const QByteArray old = QByteArray("1;antigo;100;0;0;0;0\n").repeated(300);
+    QVERIFY(QDir().mkdir("pasta"));
+    const QString target = "pasta/saida.csv";
+    writeFile(target, old);
+    if (diskFull) {
+        const zuvtest::FileSizeLimit full(rlim_t(old.size() + 4096));
+        db->exportProducts(urlOf(target), 0);
+    } else {
+        // For owner, group and others alike (an fsuid change keeps the root group).
+        const auto all = [](QFileDevice::Permissions p) {
+            return QFileDevice::Permissions(int(p) | int(p) << 4 | int(p) << 8);
+        };
+        QVERIFY(
+            QFile::setPermissions(target, all(QFileDevice::ReadOther | QFileDevice::WriteOther)));
+        QVERIFY(QFile::setPermissions(".", QFile::permissions(".") | all(QFileDevice::ExeOther)));
+        QVERIFY(
+            QFile::setPermissions("pasta", all(QFileDevice::ReadOther | QFileDevice::ExeOther)));
+        // Root may write anywhere: export as an ordinary user would.
+        const bool root = geteuid() == 0;
+        if (root)
+            setfsuid(65534);
+        db->exportProducts(urlOf(target), 0);
+        if (root)
+            setfsuid(0);
+        QFile::setPermissions("pasta", QFile::permissions(".") | QFileDevice::WriteOwner);
+    }
+    QCOMPARE(readFile(target), old);
+    QCOMPARE(QDir("pasta").entryList(QDir::Files | QDir::Hidden), QStringList{"saida.csv"});
+    QCOMPARE(log->count("INFO", "Gravacao do arquivo finalizada."), 0);
+    QVERIFY(!log->messages("ERROR").isEmpty());
 }
 
 void DatabaseImportTest::exportThenImportGivesSameProducts()
