@@ -104,17 +104,26 @@ bool ProductFile::open(const QString& fileName)
         m_errorText = fileErrorText(m_file.error());
         return false;
     }
+    // Lines are split from the raw bytes: text mode would drop every CR, and a file whose
+    // lines end in a lone CR would read as one line.
+    m_file.setTextModeEnabled(false);
+    m_reader.rewind();
     m_ok = true;
     return true;
 }
 
 void ProductFile::detectAndValidate()
 {
-    QTextStream stream(&m_file);
+    if (m_reader.wideEncoding()) {
+        // UTF-16 or UTF-32: no format of ours, and it would read as something else.
+        setError(QStringLiteral("Formato de arquivo desconhecido"));
+        return;
+    }
     int lineNumber = 0;
     bool first = true;
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine();
+    QByteArray raw;
+    while (m_reader.readLine(raw)) {
+        const QString line = LineReader::decode(raw.constData(), raw.size());
         if (first && m_format == Desconhecido) {
             first = false;
             if (!detect(line)) {
@@ -130,7 +139,7 @@ void ProductFile::detectAndValidate()
         ++lineNumber;
     }
     m_lineCount = lineNumber;
-    stream.seek(0);
+    m_reader.rewind();
 }
 
 bool ProductFile::detect(const QString& line)
@@ -209,27 +218,13 @@ void ProductFile::setError(const QString& message, int line)
 
 QString ProductFile::readDecodedLine()
 {
-    // Lines are read in chunks into a fixed buffer: growing a new array for every line
-    // of a large file costs more than decoding it.
-    char chunk[4096];
-    QByteArray longLine;
-    qint64 length = m_file.readLine(chunk, sizeof chunk);
-    while (length == qint64(sizeof chunk) - 1 && chunk[length - 1] != '\n') {
-        longLine.append(chunk, int(length));
-        length = m_file.readLine(chunk, sizeof chunk);
-    }
-    const char* bytes = chunk;
-    int size = int(qMax<qint64>(length, 0));
-    if (!longLine.isEmpty()) {
-        longLine.append(chunk, size);
-        bytes = longLine.constData();
-        size = longLine.size();
-    }
-    const void* nul = memchr(bytes, '\0', size_t(size));
-    if (nul) {
-        size = int(static_cast<const char*>(nul) - bytes);
-    }
-    return QString::fromUtf8(bytes, size).trimmed();
+    if (!m_reader.readLine(m_line))
+        return QString();
+    int size = m_line.size();
+    const void* nul = memchr(m_line.constData(), '\0', size_t(size));
+    if (nul)
+        size = int(static_cast<const char*>(nul) - m_line.constData());
+    return LineReader::decode(m_line.constData(), size).trimmed();
 }
 
 QStringList ProductFile::readCsvRecord()
@@ -290,9 +285,11 @@ bool ProductFile::writeRecord(const QString& codigo, const QString& descricao,
         m_errorText = noFormatText();
         return false;
     }
+    m_file.setTextModeEnabled(true);
     QTextStream stream(&m_file);
     stream << line << "\n";
     stream.flush();
+    m_file.setTextModeEnabled(false);
     if (stream.status() != QTextStream::Ok || m_file.error() != QFileDevice::NoError) {
         m_errorText = fileErrorText(m_file.error());
         return false;
@@ -324,7 +321,7 @@ QString ProductFile::noFormatText()
 
 bool ProductFile::atEnd() const
 {
-    return m_file.atEnd();
+    return m_reader.atEnd();
 }
 
 void ProductFile::close()

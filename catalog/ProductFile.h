@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineReader.h"
+
 #include <QFile>
 #include <QList>
 #include <QObject>
@@ -76,6 +78,8 @@ private:
     QString readDecodedLine();
 
     QFile m_file;
+    LineReader m_reader{&m_file};
+    QByteArray m_line; // the raw line being read, kept to spare an allocation per line
     bool m_ok = false;
     int m_format = Desconhecido;
     bool m_useWorkingCopy = false;

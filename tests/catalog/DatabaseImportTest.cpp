@@ -260,6 +260,8 @@ void DatabaseImportTest::importsEveryFormat_data()
     QTest::addRow("csv quotes become blanks")
         << QByteArray("2;Copo 'grande' \"azul\";1,00;0;0;0;0\n")
         << QStringList{"2", "Copo  grande   azul ", "100", "0", "0", "0", "0"};
+    QTest::addRow("csv latin-1") << QByteArray("5;Feij\xe3o;8,99;0;0;0;0\n")
+                                 << QStringList{"5", "Feijão", "899", "0", "0", "0", "0"};
     QTest::addRow("generico") << QByteArray("3;Sal;3,99\n")
                               << QStringList{"3", "Sal", "399", "0", "0", "0", "0"};
     QTest::addRow("csv sem peso") << QByteArray("4;Oleo;8,49;7,99;1507;1\n")
