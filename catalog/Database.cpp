@@ -878,6 +878,13 @@ QString Database::formPriceText(const QString& typed)
 
 Produto* Database::getProduct(QString codigo)
 {
+    return findProduct(codigo, nullptr);
+}
+
+Produto* Database::findProduct(const QString& codigo, bool* failed)
+{
+    if (failed)
+        *failed = false;
     logInfo(QStringLiteral(">>>>> Consulta de produto:"));
     logInfo(QStringLiteral("Codigo: %1").arg(codigo));
     logInfo(QStringLiteral("Verificador de codigo de balança"));
@@ -905,12 +912,16 @@ Produto* Database::getProduct(QString codigo)
             QStringLiteral(" WHERE %1 = ? OR CAST(%1 AS INTEGER) = ? ORDER BY %2 LIMIT 1")
                 .arg(sqlName("nome_codigo"), sqlName("nome_id")))) {
         reportPrepareFailure(7, query.lastError().text());
+        if (failed)
+            *failed = true;
         return nullptr;
     }
     query.addBindValue(keyValue);
     query.addBindValue(keyValue);
     if (!query.exec()) {
         reportExecFailure(7, query.lastError().text());
+        if (failed)
+            *failed = true;
         return nullptr;
     }
     if (!firstRowFound(query)) {

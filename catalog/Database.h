@@ -45,6 +45,9 @@ public:
     // Every product, as new records owned by the caller (parent: this object's parent).
     QList<Produto*> getProducts();
 
+    // getProduct, telling a failed lookup (a database error, already logged) from a code
+    // that is not in the catalogue: both give null, only the first sets failed.
+    Produto* findProduct(const QString& codigo, bool* failed);
     bool productExists(const QString& codigo);
     static QString extractMaskField(const QString& mask, const QString& codigo,
                                     const QString& letter);

@@ -259,6 +259,11 @@ Produto* DbController::getProduct(QString codigo)
     return database->getProduct(codigo);
 }
 
+Produto* DbController::findProduct(const QString& codigo, bool* failed)
+{
+    return database->findProduct(codigo, failed);
+}
+
 Produto* DbController::getProduct(int id)
 {
     return database->getProductById(id);

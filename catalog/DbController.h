@@ -37,6 +37,8 @@ public:
     int autoImportInterval() const;
     bool isAutoImportActive() const;
     bool isDbOk() const { return dbOk; }
+    // getProduct(codigo), with failed set when the lookup itself failed (not "not found").
+    Produto* findProduct(const QString& codigo, bool* failed);
 
 signals:
     void produtosChanged();
