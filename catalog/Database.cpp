@@ -6,6 +6,7 @@
 #include "ProductFile.h"
 #include "Produto.h"
 #include "Terminal.h"
+#include "WriteGate.h"
 
 #include <QFile>
 #include <QHash>
@@ -413,6 +414,9 @@ bool Database::initDb(QString dbtype, QString hostname, QString username, QStrin
         emit error();
         return false;
     }
+    // Readers never wait on a writer, nor writers on readers: a price lookup answers while
+    // an import runs. The mode stays with the file.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     const QStringList schema = {
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS  'terminal' ('mac' TEXT NOT NULL,'ip' TEXT NULL,'port' "
@@ -501,6 +505,7 @@ int Database::insertProduct(int id, QString codigo, QString descricao, QString v
     prepareProductTexts(QStringLiteral(">>>>> Inserindo produto:"), this, codigo, descricao, varejo,
                         atacado, pesoqtd, ncm, origem);
     const QString table = sqlName("nome_tabela_produto");
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const bool prepared = query.prepare(productInsert());
     bindProduct(query, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
@@ -540,6 +545,7 @@ bool Database::updateProduct(int id, QString codigo, QString descricao, QString 
 {
     prepareProductTexts(QStringLiteral(">>>>> Atualizando produto:"), this, codigo, descricao,
                         varejo, atacado, pesoqtd, ncm, origem);
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const bool prepared = query.prepare(productUpdate(sqlName("nome_id")));
     bindProduct(query, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
@@ -566,6 +572,7 @@ bool Database::deleteProduct(int id)
 {
     logInfo(QStringLiteral(">>>>> Delecao de produto"));
     logInfo(QStringLiteral("id: %1").arg(id));
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const bool prepared =
         query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
@@ -590,6 +597,7 @@ bool Database::deleteProducts(QList<int> idList)
 {
     logInfo(QStringLiteral(">>>>> Delecao de produtos"));
     logInfo(QStringLiteral("Quantidade de itens a apagar: %1").arg(idList.size()));
+    const WriteGate gate;
     QSqlDatabase db = getConnection();
     const QString table = sqlName("nome_tabela_produto");
     const QString idColumn = sqlName("nome_id");
@@ -674,6 +682,7 @@ bool Database::updateTerminal(const Terminal* terminal)
         ":ultima_desconexao, is_desconectado = :is_desconectado WHERE mac = :mac");
     if (terminal->macUnread())
         statement += QStringLiteral(" AND ip = :ip");
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const QString prepareError = preparedOrError(query, statement);
     bindTerminal(query, terminal);
@@ -688,6 +697,7 @@ bool Database::insertTerminal(const Terminal* terminal)
 {
     if (!terminal)
         return false;
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const QString prepareError = preparedOrError(
         query,
@@ -709,6 +719,7 @@ bool Database::deleteTerminal(const Terminal* terminal)
     if (!terminal || terminal->mac.isEmpty())
         return false;
     const bool byIp = terminal->macUnread();
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const QString prepareError = preparedOrError(
         query, byIp ? QStringLiteral("DELETE FROM terminal WHERE mac = :mac AND ip = :ip")
@@ -727,6 +738,7 @@ bool Database::deleteTerminalByIp(QString ip)
 {
     if (ip.isEmpty())
         return false;
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const QString prepareError =
         preparedOrError(query, QStringLiteral("DELETE FROM terminal WHERE ip = :ip"));
@@ -1064,6 +1076,31 @@ void runQuietly(QSqlDatabase db, const QString& statement)
     query.exec(statement);
 }
 
+// The job's turn at the write gate, given back on every way out of the job.
+class BatchTurn
+{
+public:
+    BatchTurn() = default;
+    BatchTurn(const BatchTurn&) = delete;
+    BatchTurn& operator=(const BatchTurn&) = delete;
+    ~BatchTurn() { end(); }
+
+    void begin()
+    {
+        WriteGate::beginBatch();
+        held = true;
+    }
+    void end()
+    {
+        if (held)
+            WriteGate::endBatch();
+        held = false;
+    }
+
+private:
+    bool held = false;
+};
+
 // One statement of a job, prepared on first use and then only bound and run again:
 // preparing per record costs several times the whole insert.
 struct JobStatement
@@ -1182,8 +1219,10 @@ void Database::importProductsJob(QString path)
     int stored = 0;
     // A batch that cannot be committed (a full disk) ends the job: going on would leave
     // holes behind a success. Batches committed earlier stay.
+    BatchTurn batch;
     const auto abandon = [&] {
         runQuietly(db, QStringLiteral("ROLLBACK;"));
+        batch.end();
         file.close();
     };
     while (!file.atEnd()) {
@@ -1192,6 +1231,9 @@ void Database::importProductsJob(QString path)
                 abandon();
                 return;
             }
+            // Writers that waited for this batch go first.
+            batch.end();
+            batch.begin();
             QString beginError;
             if (!beginImmediate(db, &beginError)) {
                 logError(beginError);
@@ -1262,6 +1304,7 @@ void Database::importProductsJob(QString path)
         abandon();
         return;
     }
+    batch.end();
     logInfo(QStringLiteral("Insercao de dados concluida"));
     file.close();
     emit importFinished();
@@ -1281,6 +1324,9 @@ void Database::importIbptaxJob(QString path)
     }
 
     QSqlDatabase db = getConnection();
+    // The whole file is one batch; it is short.
+    BatchTurn batch;
+    batch.begin();
     // The old rates go in the same transaction as the new ones, so a file that fails
     // halfway leaves the table as it was.
     QSqlQuery begin(db);

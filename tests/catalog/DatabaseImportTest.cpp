@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "FileSizeLimit.h"
 #include "Produto.h"
+#include "Terminal.h"
 #include "TestMain.h"
 
 #include <QAtomicInt>
@@ -106,6 +107,7 @@ private slots:
     void prepareFailureEndsImport();
     void oversizedNumbersCountAsZero();
     void failedCommitEndsImport();
+    void writesGetInBetweenBatches();
 
     void ibptaxReplacesTableWithProgress();
     void ibptaxFailingLineKeepsOldTable();
@@ -501,6 +503,41 @@ void DatabaseImportTest::failedCommitEndsImport()
     QCOMPARE(log->count("ERROR", error), 1);
     // The job's connection holds no transaction (no write lock) any more.
     addRow("999999", "Depois", 100);
+}
+
+// While a long import runs, a product saved from the window and the terminal row and
+// lookup of a price answer get in between its batches instead of waiting out the busy
+// timeout and failing.
+void DatabaseImportTest::writesGetInBetweenBatches()
+{
+    addRow("42", "Existente", 500);
+    // Makes each imported row cost some work, so the import lasts several seconds.
+    execOrFail("CREATE TRIGGER lento AFTER INSERT ON produto WHEN NEW.descricao LIKE 'Produto%' "
+               "BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT "
+               "x + 1 FROM c WHERE x < 1500) SELECT x FROM c); END");
+    writeFile("produtos.csv", csvLines(10000, 1000));
+    db->importProducts(urlOf("produtos.csv"));
+    QTRY_VERIFY_WITH_TIMEOUT(!progress->isEmpty(), 60000);
+
+    const int id = db->insertProduct(0, "77", "Do formulario", "5,00", "0", "0", 0, 0);
+    QVERIFY2(id > 0, qPrintable(db->lastError()));
+    Terminal terminal;
+    terminal.mac = "AA:BB:CC:00:00:01";
+    terminal.ip = "10.0.0.5";
+    QVERIFY2(db->insertTerminal(&terminal), qPrintable(db->lastError()));
+    std::unique_ptr<Produto> found(db->getProduct("42"));
+    QVERIFY(found);
+    terminal.ultimo_codigo_consultado = "42";
+    QVERIFY2(db->updateTerminal(&terminal), qPrintable(db->lastError()));
+    const bool duringImport = !db->importFuture.isFinished();
+
+    waitForJob();
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(rowCount("produto"), 10002);
+    QCOMPARE(rowCount("terminal"), 1);
+    if (!duringImport)
+        QSKIP("the import ended before the writes; nothing shown");
 }
 
 void DatabaseImportTest::ibptaxReplacesTableWithProgress()

@@ -80,7 +80,7 @@ private slots:
     void requestedImportsNeverDeleteAutomaticFile();
     void tickDuringImportStartsNothing();
     void productEditsKeepModelInStep();
-    void lookupOfALockedFileFails();
+    void lookupDuringWriteAndFailedLookup();
     void duplicateInsertLeavesModelUnchanged();
     void bulkDeleteUsesProxyRows();
     void failedBulkDeleteEmitsNothing();
@@ -358,37 +358,42 @@ void DbControllerTest::tickDuringImportStartsNothing()
     QCOMPARE(rowCount("produto"), 3);
 }
 
-// A lookup that cannot read the file is a failure, logged at error level, and told apart
-// from a code that is not in the catalogue.
-void DbControllerTest::lookupOfALockedFileFails()
+// A writer holding the file (BEGIN EXCLUSIVE) does not stop a lookup. A lookup that cannot
+// read the table is a failure, logged at error level and told apart from a code that is not
+// in the catalogue.
+void DbControllerTest::lookupDuringWriteAndFailedLookup()
 {
     addRow("789", "Arroz", 1250);
     DbController controller(nullptr, false);
     {
-        // Another program keeps the file to itself.
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
         other.setDatabaseName("zuv5000.db");
         QVERIFY(other.open());
         QSqlQuery hold(other);
-        QVERIFY(hold.exec("PRAGMA locking_mode=EXCLUSIVE"));
         QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
-        QVERIFY(hold.exec("UPDATE produto SET descricao = descricao"));
-        LogCapture log;
-        bool failed = false;
-        std::unique_ptr<Produto> none(controller.findProduct("789", &failed));
-        QVERIFY(!none);
-        QVERIFY(failed);
-        QCOMPARE(log.count("ERROR", "Execucao 7 da query falhou:"), 1);
-        QCOMPARE(log.count("INFO", "Busca nao encontrou nenhum resultado"), 0);
+        QVERIFY(hold.exec("UPDATE produto SET descricao = 'Outro'"));
+        bool failed = true;
+        std::unique_ptr<Produto> found(controller.findProduct("789", &failed));
+        QVERIFY(found);
+        QVERIFY(!failed);
+        QCOMPARE(found->descricao, QString("Arroz"));
         QVERIFY(hold.exec("ROLLBACK"));
         hold.finish();
         other.close();
     }
     QSqlDatabase::removeDatabase("holder");
-    bool failed = true;
-    std::unique_ptr<Produto> found(controller.findProduct("789", &failed));
-    QVERIFY(found);
-    QVERIFY(!failed);
+
+    QSqlQuery sabotage(Database::getConnection());
+    QVERIFY(sabotage.exec("ALTER TABLE produto RENAME TO produto_fora"));
+    LogCapture log;
+    bool failed = false;
+    std::unique_ptr<Produto> none(controller.findProduct("789", &failed));
+    QVERIFY(sabotage.exec("ALTER TABLE produto_fora RENAME TO produto"));
+    QVERIFY(!none);
+    QVERIFY(failed);
+    QCOMPARE(log.count("ERROR", "7 Preparo da query falhou:"), 1);
+    QCOMPARE(log.count("INFO", "Busca nao encontrou nenhum resultado"), 0);
+
     failed = true;
     std::unique_ptr<Produto> missing(controller.findProduct("111", &failed));
     QVERIFY(!missing);
