@@ -4,6 +4,11 @@
 // and the CPU time the program used meanwhile.
 //
 //   ControllerLatencyBench [--terminals 25] [--seconds 60]
+//   ControllerLatencyBench --import 600000
+//
+// With --import, one terminal scans every 0.25 s, first with the program idle, then while
+// the program's automatic import reads a product file of that many lines; both phases
+// report scans, answers and latency. Goal: every scan answered, each within 1.6 s.
 //
 // Uses TCP 6500 and UDP 7500 on loopback; run it where no other server holds them.
 
@@ -16,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -153,12 +159,125 @@ bool prepareProgram(const QString& programDir, const QString& workDir)
     return true;
 }
 
+void writeImportFile(const QString& name, int lines)
+{
+    QFile file(name);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray out;
+    for (int i = 1; i <= lines; ++i) {
+        out += QByteArray::number(7890000000000LL + i) + ";Produto " + QByteArray::number(i) + ";" +
+               QByteArray::number(i % 9973 + 1) + ",50;" + QByteArray::number(i % 997) +
+               ",25;1,50;" + QByteArray::number(10063021 + i % 500) + ";0\n";
+        if (out.size() > (1 << 20)) {
+            file.write(out);
+            out.clear();
+        }
+    }
+    file.write(out);
+}
+
+// The program's automatic import, looking every minute for a file that is not there yet.
+void writeAutoImportConfig(const QString& workDir, const QString& importFile)
+{
+    QSettings config(workDir + "/config.ini", QSettings::IniFormat);
+    config.beginGroup("sistema");
+    config.setValue("importacao_automatica", "1");
+    config.setValue("importacao_automatica_intervalo", "1");
+    config.setValue("importacao_automatica_dir", importFile);
+    config.setValue("exclusao_automatica", "0");
+    config.endGroup();
+    config.sync();
+}
+
+struct Phase
+{
+    int scans = 0;
+    std::vector<double> latencies;
+
+    void print(const char* name) const
+    {
+        const double max =
+            latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end());
+        std::printf("%s: %d scans, %zu answered; latency ms p50 %.0f, p99 %.0f, max %.0f\n", name,
+                    scans, latencies.size(), percentile(latencies, 0.5),
+                    percentile(latencies, 0.99), max);
+    }
+};
+
+// One terminal scanning like a shop assistant in a hurry: the next scan 250 ms after the
+// last one, once its answer is there (a scan unanswered after 5 s counts as lost). Idle
+// first, then while the program imports.
+int importRun(const QString& programDir, const QString& workDir, int lines)
+{
+    auto fake = std::make_unique<FakeTerminal>();
+    if (!fake->connect() || !waitForLog(programDir, "Leitura de versao bem sucedida", 1, 60000)) {
+        std::fprintf(stderr, "the terminal was not listed\n");
+        return 1;
+    }
+    // In place before the next tick of the automatic import, in one step.
+    const QString importFile = workDir + "/import.csv";
+    writeImportFile(importFile + ".part", lines);
+    QFile::rename(importFile + ".part", importFile);
+
+    Phase phases[2];
+    QElapsedTimer clock;
+    clock.start();
+    int phase = 0;
+    qint64 importStart = 0;
+    qint64 importEnd = -1;
+    qint64 nextLogCheck = 0;
+    qint64 scannedAt = -1; // of the scan awaiting its answer
+    qint64 lastScan = -1000;
+    int scanPhase = 0;
+    int answers = 0;
+    const qint64 giveUp = 15 * 60 * 1000;
+    while (clock.elapsed() < giveUp) {
+        const qint64 now = clock.elapsed();
+        if (now >= nextLogCheck) {
+            nextLogCheck = now + 200;
+            if (phase == 0 && countInLog(programDir, "Arquivo encontrado, iniciando") > 0) {
+                phase = 1;
+                importStart = now;
+            } else if (phase == 1 && (countInLog(programDir, "Insercao de dados concluida") > 0 ||
+                                      countInLog(programDir, "ERROR :: Erro na import") > 0)) {
+                phase = 2;
+                importEnd = now;
+            }
+        }
+        const int received = fake->count("#P");
+        if (scannedAt >= 0 && received > answers) {
+            answers = received;
+            phases[scanPhase].latencies.push_back(double(now - scannedAt));
+            scannedAt = -1;
+        } else if (scannedAt >= 0 && now - scannedAt > 5000) {
+            scannedAt = -1; // lost
+        }
+        if (scannedAt < 0) {
+            if (phase == 2)
+                break;
+            if (now >= lastScan + 250) {
+                scanPhase = phase;
+                ++phases[scanPhase].scans;
+                lastScan = scannedAt = clock.elapsed();
+                fake->scan(std::to_string(firstCode + phases[0].scans % productCount));
+            }
+        }
+        QThread::msleep(1);
+    }
+    std::printf("import of %d lines: %.1f s (from the program's log polling)\n", lines,
+                importEnd > 0 ? double(importEnd - importStart) / 1000.0 : -1.0);
+    phases[0].print("without import");
+    phases[1].print("during import");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const int importLines = argument(args, "--import", 0);
     const int terminals = argument(args, "--terminals", 25);
     const int seconds = argument(args, "--seconds", 60);
 
@@ -172,6 +291,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not set up the program folder or the catalogue\n");
         return 1;
     }
+    if (importLines > 0)
+        writeAutoImportConfig(workDir.path(), workDir.path() + "/import.csv");
     QProcess server;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -184,6 +305,13 @@ int main(int argc, char** argv)
         !waitForLog(programDir.path(), "Servidor de ZUV iniciado com sucesso", 1, 15000)) {
         std::fprintf(stderr, "the program did not start its terminal server (ports in use?)\n");
         return 1;
+    }
+
+    if (importLines > 0) {
+        const int rc = importRun(programDir.path(), workDir.path(), importLines);
+        server.terminate();
+        server.waitForFinished(30000);
+        return rc;
     }
 
     std::vector<std::unique_ptr<FakeTerminal>> fakes;
