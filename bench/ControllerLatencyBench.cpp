@@ -204,9 +204,24 @@ struct Phase
     }
 };
 
+// The wall-clock time of the first log line holding text, in ms since the epoch; -1 if none.
+qint64 loggedAt(const QString& programDir, const QString& text)
+{
+    QFile file(programDir + "/log/log.txt");
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        if (line.contains(text))
+            return QDateTime::fromString(line.mid(6, 23), Qt::ISODateWithMs).toMSecsSinceEpoch();
+    }
+    return -1;
+}
+
 // One terminal scanning like a shop assistant in a hurry: the next scan 250 ms after the
 // last one, once its answer is there (a scan unanswered after 5 s counts as lost). Idle
-// first, then while the program imports.
+// first, then while the program imports, then while it reloads its product list. Scans
+// are put in their phase afterwards by the program's own log times.
 int importRun(const QString& programDir, const QString& workDir, int lines)
 {
     auto fake = std::make_unique<FakeTerminal>();
@@ -219,55 +234,64 @@ int importRun(const QString& programDir, const QString& workDir, int lines)
     writeImportFile(importFile + ".part", lines);
     QFile::rename(importFile + ".part", importFile);
 
-    Phase phases[2];
+    struct Scan
+    {
+        qint64 wall;
+        double latency; // -1: lost
+    };
+    std::vector<Scan> scans;
     QElapsedTimer clock;
     clock.start();
-    int phase = 0;
-    qint64 importStart = 0;
-    qint64 importEnd = -1;
+    qint64 reloaded = -1;
     qint64 nextLogCheck = 0;
     qint64 scannedAt = -1; // of the scan awaiting its answer
     qint64 lastScan = -1000;
-    int scanPhase = 0;
-    int answers = 0;
+    std::string awaited; // the answer's first line names the product: "#P<code>|"
+    int answersBefore = 0;
     const qint64 giveUp = 15 * 60 * 1000;
     while (clock.elapsed() < giveUp) {
         const qint64 now = clock.elapsed();
-        if (now >= nextLogCheck) {
-            nextLogCheck = now + 200;
-            if (phase == 0 && countInLog(programDir, "Arquivo encontrado, iniciando") > 0) {
-                phase = 1;
-                importStart = now;
-            } else if (phase == 1 && (countInLog(programDir, "Insercao de dados concluida") > 0 ||
-                                      countInLog(programDir, "ERROR :: Erro na import") > 0)) {
-                phase = 2;
-                importEnd = now;
-            }
+        if (now >= nextLogCheck && reloaded < 0) {
+            nextLogCheck = now + 500;
+            if (countInLog(programDir, "Quantidade de produtos: ") > 1 ||
+                countInLog(programDir, "ERROR :: Erro na import") > 0)
+                reloaded = now;
         }
-        const int received = fake->count("#P");
-        if (scannedAt >= 0 && received > answers) {
-            answers = received;
-            phases[scanPhase].latencies.push_back(double(now - scannedAt));
+        if (scannedAt >= 0 && fake->count(awaited) > answersBefore) {
+            scans.back().latency = double(now - scannedAt);
             scannedAt = -1;
         } else if (scannedAt >= 0 && now - scannedAt > 5000) {
             scannedAt = -1; // lost
         }
         if (scannedAt < 0) {
-            if (phase == 2)
+            if (reloaded >= 0 && now > reloaded + 5000)
                 break;
             if (now >= lastScan + 250) {
-                scanPhase = phase;
-                ++phases[scanPhase].scans;
+                const std::string code =
+                    std::to_string(firstCode + int(scans.size()) % productCount);
+                awaited = "#P" + code + "|";
+                answersBefore = fake->count(awaited);
+                scans.push_back({QDateTime::currentMSecsSinceEpoch(), -1});
                 lastScan = scannedAt = clock.elapsed();
-                fake->scan(std::to_string(firstCode + phases[0].scans % productCount));
+                fake->scan(code);
             }
         }
         QThread::msleep(1);
     }
-    std::printf("import of %d lines: %.1f s (from the program's log polling)\n", lines,
-                importEnd > 0 ? double(importEnd - importStart) / 1000.0 : -1.0);
+    const qint64 importStart = loggedAt(programDir, "Arquivo encontrado, iniciando");
+    const qint64 importEnd = loggedAt(programDir, "Insercao de dados concluida");
+    Phase phases[3];
+    for (const Scan& scan : scans) {
+        Phase& phase = phases[scan.wall < importStart ? 0 : scan.wall < importEnd ? 1 : 2];
+        ++phase.scans;
+        if (scan.latency >= 0)
+            phase.latencies.push_back(scan.latency);
+    }
+    std::printf("import of %d lines: %.1f s (from the program's log)\n", lines,
+                double(importEnd - importStart) / 1000.0);
     phases[0].print("without import");
     phases[1].print("during import");
+    phases[2].print("after it, while the program reloads its product list");
     return 0;
 }
 
