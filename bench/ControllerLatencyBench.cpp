@@ -4,6 +4,11 @@
 // and the CPU time the program used meanwhile.
 //
 //   ControllerLatencyBench [--terminals 25] [--seconds 60]
+//   ControllerLatencyBench --import 600000
+//
+// With --import, one terminal scans every 0.25 s, first with the program idle, then while
+// the program's automatic import reads a product file of that many lines; both phases
+// report scans, answers and latency. Goal: every scan answered, each within 1.6 s.
 //
 // Uses TCP 6500 and UDP 7500 on loopback; run it where no other server holds them.
 
@@ -16,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -153,12 +159,149 @@ bool prepareProgram(const QString& programDir, const QString& workDir)
     return true;
 }
 
+void writeImportFile(const QString& name, int lines)
+{
+    QFile file(name);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray out;
+    for (int i = 1; i <= lines; ++i) {
+        out += QByteArray::number(7890000000000LL + i) + ";Produto " + QByteArray::number(i) + ";" +
+               QByteArray::number(i % 9973 + 1) + ",50;" + QByteArray::number(i % 997) +
+               ",25;1,50;" + QByteArray::number(10063021 + i % 500) + ";0\n";
+        if (out.size() > (1 << 20)) {
+            file.write(out);
+            out.clear();
+        }
+    }
+    file.write(out);
+}
+
+// The program's automatic import, looking every minute for a file that is not there yet.
+void writeAutoImportConfig(const QString& workDir, const QString& importFile)
+{
+    QSettings config(workDir + "/config.ini", QSettings::IniFormat);
+    config.beginGroup("sistema");
+    config.setValue("importacao_automatica", "1");
+    config.setValue("importacao_automatica_intervalo", "1");
+    config.setValue("importacao_automatica_dir", importFile);
+    config.setValue("exclusao_automatica", "0");
+    config.endGroup();
+    config.sync();
+}
+
+struct Phase
+{
+    int scans = 0;
+    std::vector<double> latencies;
+
+    void print(const char* name) const
+    {
+        const double max =
+            latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end());
+        std::printf("%s: %d scans, %zu answered; latency ms p50 %.0f, p99 %.0f, max %.0f\n", name,
+                    scans, latencies.size(), percentile(latencies, 0.5),
+                    percentile(latencies, 0.99), max);
+    }
+};
+
+// The wall-clock time of the first log line holding text, in ms since the epoch; -1 if none.
+qint64 loggedAt(const QString& programDir, const QString& text)
+{
+    QFile file(programDir + "/log/log.txt");
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        if (line.contains(text))
+            return QDateTime::fromString(line.mid(6, 23), Qt::ISODateWithMs).toMSecsSinceEpoch();
+    }
+    return -1;
+}
+
+// One terminal scanning like a shop assistant in a hurry: the next scan 250 ms after the
+// last one, once its answer is there (a scan unanswered after 5 s counts as lost). Idle
+// first, then while the program imports, then while it reloads its product list. Scans
+// are put in their phase afterwards by the program's own log times.
+int importRun(const QString& programDir, const QString& workDir, int lines)
+{
+    auto fake = std::make_unique<FakeTerminal>();
+    if (!fake->connect() || !waitForLog(programDir, "Leitura de versao bem sucedida", 1, 60000)) {
+        std::fprintf(stderr, "the terminal was not listed\n");
+        return 1;
+    }
+    // In place before the next tick of the automatic import, in one step.
+    const QString importFile = workDir + "/import.csv";
+    writeImportFile(importFile + ".part", lines);
+    QFile::rename(importFile + ".part", importFile);
+
+    struct Scan
+    {
+        qint64 wall;
+        double latency; // -1: lost
+    };
+    std::vector<Scan> scans;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 reloaded = -1;
+    qint64 nextLogCheck = 0;
+    qint64 scannedAt = -1; // of the scan awaiting its answer
+    qint64 lastScan = -1000;
+    std::string awaited; // the answer's first line names the product: "#P<code>|"
+    int answersBefore = 0;
+    const qint64 giveUp = 15 * 60 * 1000;
+    while (clock.elapsed() < giveUp) {
+        const qint64 now = clock.elapsed();
+        if (now >= nextLogCheck && reloaded < 0) {
+            nextLogCheck = now + 500;
+            if (countInLog(programDir, "Quantidade de produtos: ") > 1 ||
+                countInLog(programDir, "ERROR :: Erro na import") > 0)
+                reloaded = now;
+        }
+        if (scannedAt >= 0 && fake->count(awaited) > answersBefore) {
+            scans.back().latency = double(now - scannedAt);
+            scannedAt = -1;
+        } else if (scannedAt >= 0 && now - scannedAt > 5000) {
+            scannedAt = -1; // lost
+        }
+        if (scannedAt < 0) {
+            if (reloaded >= 0 && now > reloaded + 5000)
+                break;
+            if (now >= lastScan + 250) {
+                const std::string code =
+                    std::to_string(firstCode + int(scans.size()) % productCount);
+                awaited = "#P" + code + "|";
+                answersBefore = fake->count(awaited);
+                scans.push_back({QDateTime::currentMSecsSinceEpoch(), -1});
+                lastScan = scannedAt = clock.elapsed();
+                fake->scan(code);
+            }
+        }
+        QThread::msleep(1);
+    }
+    const qint64 importStart = loggedAt(programDir, "Arquivo encontrado, iniciando");
+    const qint64 importEnd = loggedAt(programDir, "Insercao de dados concluida");
+    Phase phases[3];
+    for (const Scan& scan : scans) {
+        Phase& phase = phases[scan.wall < importStart ? 0 : scan.wall < importEnd ? 1 : 2];
+        ++phase.scans;
+        if (scan.latency >= 0)
+            phase.latencies.push_back(scan.latency);
+    }
+    std::printf("import of %d lines: %.1f s (from the program's log)\n", lines,
+                double(importEnd - importStart) / 1000.0);
+    phases[0].print("without import");
+    phases[1].print("during import");
+    phases[2].print("after it, while the program reloads its product list");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const int importLines = argument(args, "--import", 0);
     const int terminals = argument(args, "--terminals", 25);
     const int seconds = argument(args, "--seconds", 60);
 
@@ -172,6 +315,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not set up the program folder or the catalogue\n");
         return 1;
     }
+    if (importLines > 0)
+        writeAutoImportConfig(workDir.path(), workDir.path() + "/import.csv");
     QProcess server;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -184,6 +329,13 @@ int main(int argc, char** argv)
         !waitForLog(programDir.path(), "Servidor de ZUV iniciado com sucesso", 1, 15000)) {
         std::fprintf(stderr, "the program did not start its terminal server (ports in use?)\n");
         return 1;
+    }
+
+    if (importLines > 0) {
+        const int rc = importRun(programDir.path(), workDir.path(), importLines);
+        server.terminate();
+        server.waitForFinished(30000);
+        return rc;
     }
 
     std::vector<std::unique_ptr<FakeTerminal>> fakes;

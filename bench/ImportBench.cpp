@@ -4,14 +4,17 @@
 //  - a filter and a sort on a 200,000-product model behind the proxy, with a view attached;
 //  - the process's memory per product in the model.
 // The import figures are the best of three runs each, since the machine may be shared.
+//  - a 600,000-line import while the GUI thread saves a product every 0.25 s.
 // Goals: import within 4 times the sqlite3 tool, filter under 300 ms, sort under 2 s,
-// at most 1 KiB per product.
+// at most 1 KiB per product, a save during an import waits under 0.5 s.
+//   ImportBench [--no-model]
 
 #include "Database.h"
 #include "DbController.h"
 #include "Produto.h"
 #include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
+#include "Terminal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,10 +28,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -232,6 +237,90 @@ void importFigures()
     QDir::setCurrent(QDir::tempPath());
 }
 
+double percentileOf(std::vector<double> values, double p)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+// A 600,000-line import through the controller while this (the GUI) thread saves a product
+// every 250 ms, and answers a price the way the terminal controller does (lookup, then the
+// terminal row). Goal: a save waits under 0.5 s; nothing fails.
+void savesDuringImport()
+{
+    const int lines = 600000;
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    const QString file = QDir::current().absoluteFilePath(QStringLiteral("grande.csv"));
+    writeProductFile(file, lines);
+    QThreadPool::globalInstance()->waitForDone();
+    {
+        DbController controller(nullptr, false);
+        controller.insertProduct(0, QStringLiteral("555"), QStringLiteral("Salvo"),
+                                 QStringLiteral("1,00"), QStringLiteral("0"), QStringLiteral("0"),
+                                 QStringLiteral("0"), QStringLiteral("0"));
+        std::unique_ptr<Produto> saved(controller.getProduct(QStringLiteral("555")));
+        Terminal terminal;
+        terminal.mac = QStringLiteral("AA:BB:CC:DD:EE:FF");
+        terminal.ip = QStringLiteral("10.0.0.1");
+        controller.insertTerminal(&terminal);
+
+        std::vector<double> saves;
+        std::vector<double> answers;
+        int failures = 0;
+        bool done = false;
+        QEventLoop loop;
+        QObject::connect(&controller, &DbController::importFinished, &loop, [&] { done = true; });
+        QObject::connect(&controller, &DbController::importError, &loop, [&](const QString& e) {
+            std::printf("import error: %s\n", qPrintable(e));
+            done = true;
+        });
+        QTimer tick;
+        int n = 0;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (done) {
+                loop.quit();
+                return;
+            }
+            QElapsedTimer timer;
+            timer.start();
+            failures += controller.updateProduct(
+                            saved->id, QStringLiteral("555"), QStringLiteral("Salvo %1").arg(++n),
+                            QStringLiteral("1,00"), QStringLiteral("0"), QStringLiteral("0"),
+                            QStringLiteral("0"), QStringLiteral("0"))
+                            ? 0
+                            : 1;
+            saves.push_back(timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            bool failed = false;
+            std::unique_ptr<Produto> found(controller.findProduct(QStringLiteral("555"), &failed));
+            terminal.ultimo_codigo_consultado = QString::number(n);
+            failures += (found && !failed && controller.updateTerminal(&terminal)) ? 0 : 1;
+            answers.push_back(timer.nsecsElapsed() / 1e6);
+        });
+        QElapsedTimer importTime;
+        importTime.start();
+        controller.importProducts(QUrl::fromLocalFile(file).toString());
+        tick.start(250);
+        loop.exec();
+        const double seconds = importTime.nsecsElapsed() / 1e9;
+        std::printf("import of %d lines through the controller, saving every 0.25 s: %.1f s\n",
+                    lines, seconds);
+        std::printf("product saves on the GUI thread: %zu, wait ms p50 %.0f, max %.0f "
+                    "(goal < 500)\n",
+                    saves.size(), percentileOf(saves, 0.5), percentileOf(saves, 1.0));
+        std::printf("price answers (lookup and terminal row): %zu, ms p50 %.0f, max %.0f; "
+                    "failed saves or answers: %d\n",
+                    answers.size(), percentileOf(answers, 0.5), percentileOf(answers, 1.0),
+                    failures);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    QDir::setCurrent(QDir::tempPath());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -240,7 +329,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    modelFigures();
+    const QStringList args = app.arguments();
+    if (!args.contains(QStringLiteral("--no-model"))) {
+        modelFigures();
+    }
     importFigures();
+    savesDuringImport();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "ProductFile.h"
 #include "Produto.h"
 #include "Terminal.h"
+#include "WriteGate.h"
 
 #include <QFile>
 #include <QHash>
@@ -13,9 +14,11 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextCodec>
+#include <QTextStream>
 #include <QThread>
 #include <QThreadStorage>
 #include <QVariant>
@@ -243,29 +246,33 @@ void Database::removeConnection(const QString& name)
     QSqlDatabase::removeDatabase(name);
 }
 
-void Database::beginImmediate(QSqlDatabase db)
+bool Database::beginImmediate(QSqlDatabase db, QString* errorText)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("BEGIN IMMEDIATE TRANSACTION;"));
     for (int attempt = 1; attempt <= 4; ++attempt) {
         if (query.exec())
-            return;
+            return true;
         if (attempt < 4) {
             logError(query.lastError().text());
             QThread::msleep(500);
         }
     }
+    if (errorText)
+        *errorText = query.lastError().text();
+    return false;
 }
 
-void Database::commitTransaction(QSqlDatabase db)
+bool Database::commitTransaction(QSqlDatabase db)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("COMMIT TRANSACTION;"));
-    if (!query.exec()) {
-        const QString text = query.lastError().text();
-        logError(text);
-        emit importError(text);
-    }
+    if (query.exec())
+        return true;
+    const QString text = query.lastError().text();
+    logError(text);
+    emit importError(text);
+    return false;
 }
 
 QString Database::priceToCents(const QString& valor)
@@ -276,8 +283,15 @@ QString Database::priceToCents(const QString& valor)
     static const QRegularExpression separators(QStringLiteral("[\\.,]"));
     QString text = valor;
     text.remove(leadingZeros);
-    if (digitsOnly.match(text).hasMatch() || withDecimals.match(text).hasMatch())
-        return text.remove(separators);
+    if (digitsOnly.match(text).hasMatch() || withDecimals.match(text).hasMatch()) {
+        text.remove(separators);
+        // A value the integer column cannot hold would be stored as a float (and shown
+        // wrapped round): it does not fit the rules either.
+        bool fits = false;
+        text.toLongLong(&fits);
+        if (fits)
+            return text;
+    }
     return QStringLiteral("0");
 }
 
@@ -400,6 +414,9 @@ bool Database::initDb(QString dbtype, QString hostname, QString username, QStrin
         emit error();
         return false;
     }
+    // Readers never wait on a writer, nor writers on readers: a price lookup answers while
+    // an import runs. The mode stays with the file.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     const QStringList schema = {
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS  'terminal' ('mac' TEXT NOT NULL,'ip' TEXT NULL,'port' "
@@ -443,9 +460,9 @@ void prepareProductTexts(const QString& title, Database* db, const QString& codi
                          const QString& descricao, QString& varejo, QString& atacado,
                          QString& pesoqtd, int ncm, int origem)
 {
-    varejo = db->corrigirCasasDecimais(varejo, 2);
-    atacado = db->corrigirCasasDecimais(atacado, 2);
-    pesoqtd = db->corrigirCasasDecimais(pesoqtd, 2);
+    varejo = db->formPriceText(varejo);
+    atacado = db->formPriceText(atacado);
+    pesoqtd = db->formPriceText(pesoqtd);
     logInfo(title);
     logInfo(QStringLiteral("Codigo: %1").arg(codigo));
     logInfo(QStringLiteral("Descricao: %1").arg(descricao));
@@ -488,6 +505,7 @@ int Database::insertProduct(int id, QString codigo, QString descricao, QString v
     prepareProductTexts(QStringLiteral(">>>>> Inserindo produto:"), this, codigo, descricao, varejo,
                         atacado, pesoqtd, ncm, origem);
     const QString table = sqlName("nome_tabela_produto");
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const bool prepared = query.prepare(productInsert());
     bindProduct(query, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
@@ -527,6 +545,7 @@ bool Database::updateProduct(int id, QString codigo, QString descricao, QString 
 {
     prepareProductTexts(QStringLiteral(">>>>> Atualizando produto:"), this, codigo, descricao,
                         varejo, atacado, pesoqtd, ncm, origem);
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const bool prepared = query.prepare(productUpdate(sqlName("nome_id")));
     bindProduct(query, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
@@ -553,6 +572,7 @@ bool Database::deleteProduct(int id)
 {
     logInfo(QStringLiteral(">>>>> Delecao de produto"));
     logInfo(QStringLiteral("id: %1").arg(id));
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const bool prepared =
         query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
@@ -577,6 +597,7 @@ bool Database::deleteProducts(QList<int> idList)
 {
     logInfo(QStringLiteral(">>>>> Delecao de produtos"));
     logInfo(QStringLiteral("Quantidade de itens a apagar: %1").arg(idList.size()));
+    const WriteGate gate;
     QSqlDatabase db = getConnection();
     const QString table = sqlName("nome_tabela_produto");
     const QString idColumn = sqlName("nome_id");
@@ -661,6 +682,7 @@ bool Database::updateTerminal(const Terminal* terminal)
         ":ultima_desconexao, is_desconectado = :is_desconectado WHERE mac = :mac");
     if (terminal->macUnread())
         statement += QStringLiteral(" AND ip = :ip");
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const QString prepareError = preparedOrError(query, statement);
     bindTerminal(query, terminal);
@@ -675,6 +697,7 @@ bool Database::insertTerminal(const Terminal* terminal)
 {
     if (!terminal)
         return false;
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const QString prepareError = preparedOrError(
         query,
@@ -696,6 +719,7 @@ bool Database::deleteTerminal(const Terminal* terminal)
     if (!terminal || terminal->mac.isEmpty())
         return false;
     const bool byIp = terminal->macUnread();
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const QString prepareError = preparedOrError(
         query, byIp ? QStringLiteral("DELETE FROM terminal WHERE mac = :mac AND ip = :ip")
@@ -714,6 +738,7 @@ bool Database::deleteTerminalByIp(QString ip)
 {
     if (ip.isEmpty())
         return false;
+    const WriteGate gate;
     QSqlQuery query(getConnection());
     const QString prepareError =
         preparedOrError(query, QStringLiteral("DELETE FROM terminal WHERE ip = :ip"));
@@ -851,8 +876,27 @@ QString Database::corrigirCasasDecimais(QString valor, int casas)
     return parts.at(0) + fraction;
 }
 
+QString Database::formPriceText(const QString& typed)
+{
+    // The form shows stored prices as 1.899,00: its thousands dots go first. One dot alone
+    // without a comma stays a decimal point (15.999 is 15,99).
+    static const QRegularExpression grouped(QStringLiteral(
+        "\\A[0-9]{1,3}(?:\\.[0-9]{3})+,[0-9]*\\z|\\A[0-9]{1,3}(?:\\.[0-9]{3}){2,}\\z"));
+    QString text = typed;
+    if (grouped.match(text).hasMatch())
+        text.remove(QLatin1Char('.'));
+    return corrigirCasasDecimais(text, 2);
+}
+
 Produto* Database::getProduct(QString codigo)
 {
+    return findProduct(codigo, nullptr);
+}
+
+Produto* Database::findProduct(const QString& codigo, bool* failed)
+{
+    if (failed)
+        *failed = false;
     logInfo(QStringLiteral(">>>>> Consulta de produto:"));
     logInfo(QStringLiteral("Codigo: %1").arg(codigo));
     logInfo(QStringLiteral("Verificador de codigo de balança"));
@@ -880,12 +924,16 @@ Produto* Database::getProduct(QString codigo)
             QStringLiteral(" WHERE %1 = ? OR CAST(%1 AS INTEGER) = ? ORDER BY %2 LIMIT 1")
                 .arg(sqlName("nome_codigo"), sqlName("nome_id")))) {
         reportPrepareFailure(7, query.lastError().text());
+        if (failed)
+            *failed = true;
         return nullptr;
     }
     query.addBindValue(keyValue);
     query.addBindValue(keyValue);
     if (!query.exec()) {
         reportExecFailure(7, query.lastError().text());
+        if (failed)
+            *failed = true;
         return nullptr;
     }
     if (!firstRowFound(query)) {
@@ -1028,6 +1076,31 @@ void runQuietly(QSqlDatabase db, const QString& statement)
     query.exec(statement);
 }
 
+// The job's turn at the write gate, given back on every way out of the job.
+class BatchTurn
+{
+public:
+    BatchTurn() = default;
+    BatchTurn(const BatchTurn&) = delete;
+    BatchTurn& operator=(const BatchTurn&) = delete;
+    ~BatchTurn() { end(); }
+
+    void begin()
+    {
+        WriteGate::beginBatch();
+        held = true;
+    }
+    void end()
+    {
+        if (held)
+            WriteGate::endBatch();
+        held = false;
+    }
+
+private:
+    bool held = false;
+};
+
 // One statement of a job, prepared on first use and then only bound and run again:
 // preparing per record costs several times the whole insert.
 struct JobStatement
@@ -1072,13 +1145,11 @@ private:
     QHash<QString, QString> cache;
 };
 
-// A digit text as the integer the column would store it as; the text itself when it does
-// not fit 64 bits. Saves SQLite the text conversion on every value.
+// A digit text of priceToCents as the integer the column stores. Saves SQLite the text
+// conversion on every value.
 QVariant digitsValue(const QString& digits)
 {
-    bool fits = false;
-    const qlonglong value = digits.toLongLong(&fits);
-    return fits ? QVariant(value) : QVariant(digits);
+    return QVariant(digits.toLongLong());
 }
 
 // The seven column values of one record, as the import stores them.
@@ -1146,12 +1217,30 @@ void Database::importProductsJob(QString path)
     CentsCache cents;
     int linesRead = 0;
     int stored = 0;
+    // A batch that cannot be committed (a full disk) ends the job: going on would leave
+    // holes behind a success. Batches committed earlier stay.
+    BatchTurn batch;
+    const auto abandon = [&] {
+        runQuietly(db, QStringLiteral("ROLLBACK;"));
+        batch.end();
+        file.close();
+    };
     while (!file.atEnd()) {
         if (linesRead % kBatchLines == 0) {
-            if (linesRead > 0) {
-                commitTransaction(db);
+            if (linesRead > 0 && !commitTransaction(db)) {
+                abandon();
+                return;
             }
-            beginImmediate(db);
+            // Writers that waited for this batch go first.
+            batch.end();
+            batch.begin();
+            QString beginError;
+            if (!beginImmediate(db, &beginError)) {
+                logError(beginError);
+                emit importError(beginError);
+                abandon();
+                return;
+            }
         }
         ++linesRead;
         const QStringList record = fixedWidth ? file.readFixedRecord() : file.readCsvRecord();
@@ -1211,10 +1300,11 @@ void Database::importProductsJob(QString path)
         ++stored;
         emit updateProgress(percentOf(stored, lineCount));
     }
-    commitTransaction(db);
-    // A commit that failed leaves its transaction open, which would keep the write lock
-    // on this pool thread's connection; without an open transaction this does nothing.
-    runQuietly(db, QStringLiteral("ROLLBACK;"));
+    if (!commitTransaction(db)) {
+        abandon();
+        return;
+    }
+    batch.end();
     logInfo(QStringLiteral("Insercao de dados concluida"));
     file.close();
     emit importFinished();
@@ -1234,6 +1324,9 @@ void Database::importIbptaxJob(QString path)
     }
 
     QSqlDatabase db = getConnection();
+    // The whole file is one batch; it is short.
+    BatchTurn batch;
+    batch.begin();
     // The old rates go in the same transaction as the new ones, so a file that fails
     // halfway leaves the table as it was.
     QSqlQuery begin(db);
@@ -1292,28 +1385,40 @@ void Database::importIbptaxJob(QString path)
         const QString text = commit.lastError().text();
         logError(text);
         emit importError(text);
-        // Releases the write lock; the old rates stay.
+        // Releases the write lock; the old rates stay, and the job did not succeed.
         runQuietly(db, QStringLiteral("ROLLBACK;"));
+        file.close();
+        return;
     }
     logInfo(QStringLiteral("Insercao de dados concluida"));
     file.close();
     emit importFinished();
 }
 
+namespace {
+
+void logWriteFailure(const QFileDevice& out)
+{
+    logError(QStringLiteral("Erro na gravacao do arquivo de exportacao"));
+    logError(QStringLiteral("Erro: %1").arg(ProductFile::fileErrorText(out.error())));
+    logError(out.errorString());
+}
+
+} // namespace
+
+// The lines go to a new file beside the target, which takes the target's place only when
+// every line and the final flush were written: a full disk or a target that cannot be
+// replaced leaves the old file as it was.
 void Database::exportProducts(QString path, int formato)
 {
     logInfo(QStringLiteral("Iniciando exportacao de produtos"));
     logInfo(QStringLiteral("Arquivo: %1").arg(path));
     logInfo(formato == 0 ? QStringLiteral("Formato: CSV") : QStringLiteral("Formato: Legado"));
 
-    QFile::remove(ProductFile::localPath(path));
-    ProductFile file(path, false, formato);
-    if (!file.ok()) {
+    QSaveFile out(ProductFile::localPath(path));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) {
         logError(QStringLiteral("Erro na abertura do arquivo de exportacao"));
-        logError(QStringLiteral("Erro: %1").arg(file.errorText()));
-        for (int line : file.errorLines()) {
-            logError(QStringLiteral("Erro na linha %1").arg(line));
-        }
+        logError(QStringLiteral("Erro: %1").arg(ProductFile::fileErrorText(out.error())));
         return;
     }
 
@@ -1325,6 +1430,7 @@ void Database::exportProducts(QString path, int formato)
                  columns.at(5), columns.at(6), sqlName("nome_tabela_produto"));
     logInfo(statement);
     QSqlQuery query(getConnection());
+    query.setForwardOnly(true);
     if (!query.prepare(statement)) {
         logError(QStringLiteral("Erro na query"));
         logError(query.lastError().text());
@@ -1337,15 +1443,27 @@ void Database::exportProducts(QString path, int formato)
     }
     logInfo(QStringLiteral("Consulta bem sucedida"));
     logInfo(QStringLiteral("Gravando arquivo..."));
+    QTextStream stream(&out);
     int written = 0;
     while (query.next()) {
         const auto text = [&query](int column) { return query.value(column).toString(); };
-        if (!file.writeRecord(text(0), text(1).simplified(), text(2), text(3), text(4), text(5),
-                              text(6))) {
-            logError(file.errorText());
-            break;
+        const QString line = ProductFile::recordLine(formato, text(0), text(1).simplified(),
+                                                     text(2), text(3), text(4), text(5), text(6));
+        if (line.isNull()) {
+            logError(ProductFile::noFormatText());
+            return;
+        }
+        stream << line << "\n";
+        if (stream.status() != QTextStream::Ok || out.error() != QFileDevice::NoError) {
+            logWriteFailure(out);
+            return;
         }
         ++written;
+    }
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !out.commit()) {
+        logWriteFailure(out);
+        return;
     }
     logInfo(written > 0 ? QStringLiteral("Gravacao do arquivo finalizada.")
                         : QStringLiteral("Consulta nao encontrou nenhum resultado"));

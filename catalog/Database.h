@@ -28,18 +28,26 @@ public:
     // Clean-up of the per-thread storage: drops the named connection from the registry.
     static void removeConnection(const QString& name);
 
-    // Takes the write lock for a batch: up to four attempts, 500 ms apart.
-    static void beginImmediate(QSqlDatabase db);
-    void commitTransaction(QSqlDatabase db);
+    // Takes the write lock for a batch: up to four attempts, 500 ms apart. On failure the
+    // driver's text of the last attempt goes to errorText.
+    static bool beginImmediate(QSqlDatabase db, QString* errorText = nullptr);
+    // Reports a failure (log and importError) and returns false.
+    bool commitTransaction(QSqlDatabase db);
 
     // Price texts: "15,50" -> "1550"; anything that does not fit gives "0".
     static QString priceToCents(const QString& valor);
     static QString removeQuotes(const QString& valor);
+    // A price text typed in, or shown by, the product form with two decimals and no
+    // separator, for priceToCents: "1.899,00" -> "189900", "15" -> "1500".
+    QString formPriceText(const QString& typed);
     // Cents as shown to people: 123456 -> "1.234,56".
     static QString formatMoney(qint64 cents);
     // Every product, as new records owned by the caller (parent: this object's parent).
     QList<Produto*> getProducts();
 
+    // getProduct, telling a failed lookup (a database error, already logged) from a code
+    // that is not in the catalogue: both give null, only the first sets failed.
+    Produto* findProduct(const QString& codigo, bool* failed);
     bool productExists(const QString& codigo);
     static QString extractMaskField(const QString& mask, const QString& codigo,
                                     const QString& letter);

@@ -7,6 +7,7 @@
 #include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -53,6 +54,19 @@ qint64 minutesOf(const QString& text)
     }
     static const QRegularExpression manyDigits(QStringLiteral("\\A\\s*\\+?[0-9]+\\s*\\z"));
     return manyDigits.match(text).hasMatch() ? std::numeric_limits<qint64>::max() : 0;
+}
+
+// What tells one file from another put in its place: size, modification and status-change
+// times (a rename onto the name or any rewrite changes them). Empty when there is no file.
+QString fileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QString();
+    return QStringLiteral("%1|%2|%3")
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.metadataChangeTime().toMSecsSinceEpoch());
 }
 
 } // namespace
@@ -245,6 +259,11 @@ Produto* DbController::getProduct(QString codigo)
     return database->getProduct(codigo);
 }
 
+Produto* DbController::findProduct(const QString& codigo, bool* failed)
+{
+    return database->findProduct(codigo, failed);
+}
+
 Produto* DbController::getProduct(int id)
 {
     return database->getProductById(id);
@@ -279,6 +298,7 @@ void DbController::autoLoadData()
     if (QFileInfo(path).isFile()) {
         logInfo(QStringLiteral("Arquivo encontrado, iniciando importacao..."));
         emit importStarted();
+        importedFile = fileStamp(path);
         database->importProducts(QUrl::fromLocalFile(path).toString());
     } else {
         logInfo(QStringLiteral("Arquivo nao encontrado."));
@@ -346,6 +366,11 @@ void DbController::apagarArquivo()
         const QString path = sistema("importacao_automatica_dir");
         if (!QFile::exists(path)) {
             logError(QStringLiteral("Arquivo nao encontrado."));
+        } else if (fileStamp(path) != importedFile) {
+            // Put in place while the import ran: not read yet, so the next tick imports it.
+            Log::instance()->warn(
+                QStringLiteral("Arquivo de importacao substituido durante a importacao, nao foi "
+                               "apagado"));
         } else if (QFile::remove(path)) {
             logInfo(QStringLiteral("Arquivo apagado com sucesso"));
         } else {

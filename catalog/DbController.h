@@ -37,6 +37,8 @@ public:
     int autoImportInterval() const;
     bool isAutoImportActive() const;
     bool isDbOk() const { return dbOk; }
+    // getProduct(codigo), with failed set when the lookup itself failed (not "not found").
+    Produto* findProduct(const QString& codigo, bool* failed);
 
 signals:
     void produtosChanged();
@@ -97,4 +99,7 @@ private:
     bool isLoad = false;
     bool isAutoLoad = false;
     bool automaticImport = true;
+    // Size and times of the automatic-import file when its import started: only that file
+    // is deleted afterwards.
+    QString importedFile;
 };

@@ -2,8 +2,6 @@
 
 #include "ProductFile.h"
 
-#include <QTextStream>
-
 namespace {
 
 // Fields 0 to 6 at least: six separators.
@@ -18,6 +16,9 @@ IbptaxFile::IbptaxFile(const QString& path, QObject* parent) : QObject(parent)
         m_errorText = ProductFile::fileErrorText(m_file.error());
         return;
     }
+    // Raw lines, as the product files: a lone CR ends a line too.
+    m_file.setTextModeEnabled(false);
+    m_reader.rewind();
     validate();
 }
 
@@ -28,49 +29,54 @@ IbptaxFile::~IbptaxFile()
 
 void IbptaxFile::validate()
 {
-    QTextStream stream(&m_file);
-    while (!stream.atEnd()) {
-        stream.readLine();
-        ++m_lineCount;
+    const QString unknown = QStringLiteral("Formato de arquivo desconhecido");
+    if (m_reader.wideEncoding()) {
+        // UTF-16 or UTF-32 would be read as junk rows.
+        m_errorText = unknown;
+        return;
     }
-    stream.seek(0);
+    QByteArray raw;
+    while (m_reader.readLine(raw))
+        ++m_lineCount;
+    m_reader.rewind();
     if (m_lineCount < 1) {
         m_errorText = QStringLiteral("Arquivo vazio");
         return;
     }
     m_ok = true;
     int lineNumber = 0;
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine();
+    while (m_reader.readLine(raw)) {
         ++lineNumber;
-        if (line.count(QLatin1Char(';')) >= kMinSeparators) {
+        if (raw.count(';') >= kMinSeparators) {
             continue;
         }
         m_ok = false;
         if (lineNumber == 1) {
-            m_errorText = QStringLiteral("Formato de arquivo desconhecido");
+            m_errorText = unknown;
             return;
         }
         m_errorText = QStringLiteral("Erro no arquivo");
         m_errorLines.append(lineNumber);
     }
-    stream.seek(0);
+    m_reader.rewind();
 }
 
 QStringList IbptaxFile::readRecord()
 {
-    QByteArray bytes = m_file.readLine();
+    QByteArray bytes;
+    m_reader.readLine(bytes);
     const int nul = bytes.indexOf('\0');
     if (nul >= 0) {
         bytes.truncate(nul);
     }
-    const QStringList fields = QString::fromUtf8(bytes).split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    const QStringList fields = LineReader::decode(bytes.constData(), bytes.size())
+                                   .split(QLatin1Char(';'), Qt::KeepEmptyParts);
     return {fields.value(0), fields.value(4), fields.value(5)};
 }
 
 bool IbptaxFile::atEnd() const
 {
-    return m_file.atEnd();
+    return m_reader.atEnd();
 }
 
 void IbptaxFile::close()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineReader.h"
+
 #include <QFile>
 #include <QList>
 #include <QObject>
@@ -31,6 +33,7 @@ private:
     void validate();
 
     QFile m_file;
+    LineReader m_reader{&m_file};
     bool m_ok = false;
     int m_lineCount = 0;
     QList<int> m_errorLines;

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <QFileInfo>
 #include <QRegExp>
 #include <QTextStream>
 #include <QUrl>
@@ -37,9 +38,19 @@ ProductFile::ProductFile(const QString& path, bool useWorkingCopy, int format, Q
     : QObject(parent), m_format(format), m_useWorkingCopy(useWorkingCopy)
 {
     QString fileName = localPath(path);
+    if (m_useWorkingCopy && isWorkingCopy(fileName)) {
+        // The file to import has the working copy's name: read it where it is and keep it.
+        m_useWorkingCopy = false;
+    }
     if (m_useWorkingCopy) {
         QFile::remove(workingCopyName);
-        QFile::copy(fileName, workingCopyName);
+        QFile source(fileName);
+        if (!source.copy(workingCopyName)) {
+            // A missing, unreadable or half-copied file is an error, not an empty file.
+            QFile::remove(workingCopyName);
+            m_errorText = fileErrorText(source.error());
+            return;
+        }
         fileName = workingCopyName;
     }
     if (open(fileName)) {
@@ -78,6 +89,12 @@ QString ProductFile::formatName(int format)
     }
 }
 
+bool ProductFile::isWorkingCopy(const QString& fileName)
+{
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(workingCopyName).canonicalFilePath();
+}
+
 bool ProductFile::open(const QString& fileName)
 {
     m_file.setFileName(fileName);
@@ -87,17 +104,26 @@ bool ProductFile::open(const QString& fileName)
         m_errorText = fileErrorText(m_file.error());
         return false;
     }
+    // Lines are split from the raw bytes: text mode would drop every CR, and a file whose
+    // lines end in a lone CR would read as one line.
+    m_file.setTextModeEnabled(false);
+    m_reader.rewind();
     m_ok = true;
     return true;
 }
 
 void ProductFile::detectAndValidate()
 {
-    QTextStream stream(&m_file);
+    if (m_reader.wideEncoding()) {
+        // UTF-16 or UTF-32: no format of ours, and it would read as something else.
+        setError(QStringLiteral("Formato de arquivo desconhecido"));
+        return;
+    }
     int lineNumber = 0;
     bool first = true;
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine();
+    QByteArray raw;
+    while (m_reader.readLine(raw)) {
+        const QString line = LineReader::decode(raw.constData(), raw.size());
         if (first && m_format == Desconhecido) {
             first = false;
             if (!detect(line)) {
@@ -113,7 +139,7 @@ void ProductFile::detectAndValidate()
         ++lineNumber;
     }
     m_lineCount = lineNumber;
-    stream.seek(0);
+    m_reader.rewind();
 }
 
 bool ProductFile::detect(const QString& line)
@@ -192,27 +218,13 @@ void ProductFile::setError(const QString& message, int line)
 
 QString ProductFile::readDecodedLine()
 {
-    // Lines are read in chunks into a fixed buffer: growing a new array for every line
-    // of a large file costs more than decoding it.
-    char chunk[4096];
-    QByteArray longLine;
-    qint64 length = m_file.readLine(chunk, sizeof chunk);
-    while (length == qint64(sizeof chunk) - 1 && chunk[length - 1] != '\n') {
-        longLine.append(chunk, int(length));
-        length = m_file.readLine(chunk, sizeof chunk);
-    }
-    const char* bytes = chunk;
-    int size = int(qMax<qint64>(length, 0));
-    if (!longLine.isEmpty()) {
-        longLine.append(chunk, size);
-        bytes = longLine.constData();
-        size = longLine.size();
-    }
-    const void* nul = memchr(bytes, '\0', size_t(size));
-    if (nul) {
-        size = int(static_cast<const char*>(nul) - bytes);
-    }
-    return QString::fromUtf8(bytes, size).trimmed();
+    if (!m_reader.readLine(m_line))
+        return QString();
+    int size = m_line.size();
+    const void* nul = memchr(m_line.constData(), '\0', size_t(size));
+    if (nul)
+        size = int(static_cast<const char*>(nul) - m_line.constData());
+    return LineReader::decode(m_line.constData(), size).trimmed();
 }
 
 QStringList ProductFile::readCsvRecord()
@@ -267,30 +279,49 @@ bool ProductFile::writeRecord(const QString& codigo, const QString& descricao,
                               const QString& varejo, const QString& atacado, const QString& pesoqtd,
                               const QString& ncm, const QString& origem)
 {
-    QString line;
-    switch (m_format) {
-    case Desconhecido:
-        m_errorText = QStringLiteral("Formato nao especificado;");
+    const QString line =
+        recordLine(m_format, codigo, descricao, varejo, atacado, pesoqtd, ncm, origem);
+    if (line.isNull()) {
+        m_errorText = noFormatText();
         return false;
-    case Csv:
-    case Generico:
-    case CsvSemPeso:
-        line = QStringList{codigo, descricao, varejo, atacado, pesoqtd, ncm, origem}.join(
-            QLatin1Char(';'));
-        break;
-    default:
-        line = legacyLine(codigo, descricao, varejo);
-        break;
     }
+    m_file.setTextModeEnabled(true);
     QTextStream stream(&m_file);
     stream << line << "\n";
     stream.flush();
+    m_file.setTextModeEnabled(false);
+    if (stream.status() != QTextStream::Ok || m_file.error() != QFileDevice::NoError) {
+        m_errorText = fileErrorText(m_file.error());
+        return false;
+    }
     return true;
+}
+
+QString ProductFile::recordLine(int format, const QString& codigo, const QString& descricao,
+                                const QString& varejo, const QString& atacado,
+                                const QString& pesoqtd, const QString& ncm, const QString& origem)
+{
+    switch (format) {
+    case Desconhecido:
+        return QString();
+    case Csv:
+    case Generico:
+    case CsvSemPeso:
+        return QStringList{codigo, descricao, varejo, atacado, pesoqtd, ncm, origem}.join(
+            QLatin1Char(';'));
+    default:
+        return legacyLine(codigo, descricao, varejo);
+    }
+}
+
+QString ProductFile::noFormatText()
+{
+    return QStringLiteral("Formato nao especificado;");
 }
 
 bool ProductFile::atEnd() const
 {
-    return m_file.atEnd();
+    return m_reader.atEnd();
 }
 
 void ProductFile::close()

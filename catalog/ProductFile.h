@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineReader.h"
+
 #include <QFile>
 #include <QList>
 #include <QObject>
@@ -45,6 +47,11 @@ public:
     bool writeRecord(const QString& codigo, const QString& descricao, const QString& varejo,
                      const QString& atacado, const QString& pesoqtd, const QString& ncm,
                      const QString& origem);
+    // The line writeRecord writes for a format, without its end; a null text for -1.
+    static QString recordLine(int format, const QString& codigo, const QString& descricao,
+                              const QString& varejo, const QString& atacado, const QString& pesoqtd,
+                              const QString& ncm, const QString& origem);
+    static QString noFormatText();
     bool atEnd() const;
     void close();
 
@@ -62,6 +69,7 @@ public:
     static const QString workingCopyName;
 
 private:
+    static bool isWorkingCopy(const QString& fileName);
     bool open(const QString& fileName);
     void detectAndValidate();
     bool detect(const QString& line);
@@ -70,6 +78,8 @@ private:
     QString readDecodedLine();
 
     QFile m_file;
+    LineReader m_reader{&m_file};
+    QByteArray m_line; // the raw line being read, kept to spare an allocation per line
     bool m_ok = false;
     int m_format = Desconhecido;
     bool m_useWorkingCopy = false;

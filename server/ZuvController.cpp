@@ -314,7 +314,8 @@ void ZuvController::handleBarcode(QString ip, uint port, QString code)
                        .arg(ip)
                        .arg(port)
                        .arg(code));
-    Produto* produto = dbController.getProduct(code);
+    bool lookupFailed = false;
+    Produto* produto = dbController.findProduct(code, &lookupFailed);
     const QStringList lines = dbController.getDisplayText(produto);
 
     Terminal* terminal = nullptr;
@@ -329,6 +330,14 @@ void ZuvController::handleBarcode(QString ip, uint port, QString code)
     dbController.updateTerminal(terminal);
     emit terminaisChanged();
 
+    if (lookupFailed) {
+        // The product may well exist: "not found" would be a wrong answer. The terminal gets
+        // none and shows its own no-answer state; a new scan asks again.
+        logger()->error(
+            QStringLiteral("Falha na consulta do codigo %1, nada enviado ao terminal %2")
+                .arg(code, ip));
+        return;
+    }
     if (produto) {
         logger()->info(QStringLiteral("DADOS A SEREM ENVIADOS: "));
         logger()->info(QStringLiteral("QUANT. ITENS: %1").arg(lines.size()));

@@ -14,14 +14,37 @@
 
 namespace {
 
-// Counts every Unicode decimal digit, not only 0-9: the catalogue reads them all.
+bool isDigit(QChar c)
+{
+    return c.category() == QChar::Number_DecimalDigit;
+}
+
+// The digits it takes to write the amount: every Unicode decimal digit, not only 0-9 (the
+// catalogue reads them all), less the leading zeros of the whole part and the trailing
+// zeros of the fraction, so that 12.345.678,00, as the form shows a price typed 12345678,
+// counts 8 like the typed text. The fraction follows the last comma, or a single dot.
 int decimalDigits(const QString& text)
 {
+    int point = text.lastIndexOf(QLatin1Char(','));
+    if (point < 0 && text.count(QLatin1Char('.')) == 1)
+        point = text.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
     int count = 0;
-    for (const QChar c : text)
-        if (c.category() == QChar::Number_DecimalDigit)
+    for (const QChar c : whole) {
+        if (isDigit(c) && (count > 0 || c.digitValue() != 0))
             ++count;
-    return count;
+    }
+    int fractionDigits = 0;
+    int significant = 0;
+    for (const QChar c : fraction) {
+        if (!isDigit(c))
+            continue;
+        ++fractionDigits;
+        if (c.digitValue() != 0)
+            significant = fractionDigits;
+    }
+    return count + significant;
 }
 
 } // namespace
@@ -83,6 +106,7 @@ void ProductDialogBox::fillProductForm(int productId, QString codigoText, QStrin
     codigo->setText(codigoText);
     descricao->setText(descricaoText);
     varejo->setText(varejoText);
+    shownVarejo = varejoText;
     atacado->setText(atacadoText);
     pesoqtd->setText(pesoqtdText);
     ncm->setText(ncmText);
@@ -93,7 +117,10 @@ void ProductDialogBox::addProduct()
 {
     const int digits = decimalDigits(varejo->text());
     Log::instance()->info(QString::number(digits));
-    if (digits > 8) {
+    // A stored product's price, shown and left as it was, is saved however long it is
+    // (an import may store more digits): refusing it would make the product uneditable.
+    const bool storedPrice = id != 0 && varejo->text() == shownVarejo;
+    if (digits > 8 && !storedPrice) {
         emit viewController->openDialog(
             QStringLiteral("Erro: Preco Varejo deve ter no maximo 8 digitos."), false);
         return;
@@ -113,6 +140,7 @@ void ProductDialogBox::addProduct()
 void ProductDialogBox::clear()
 {
     id = 0;
+    shownVarejo.clear();
     codigo->clear();
     descricao->clear();
     varejo->clear();

@@ -39,6 +39,7 @@ private slots:
     void toggleDelete();
 
 private:
+    QString shownVarejo; // the retail text the form was filled with
     TextEditRow* codigo;
     TextAreaRow* descricao;
     CurrencyEditRow* varejo;

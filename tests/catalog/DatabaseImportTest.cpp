@@ -1,10 +1,15 @@
 #include "CatalogFixture.h"
 #include "Config.h"
 #include "Database.h"
+#include "FileSizeLimit.h"
+#include "Produto.h"
+#include "Terminal.h"
 #include "TestMain.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -13,7 +18,11 @@
 #include <QVariant>
 #include <QtConcurrent>
 
+#include <memory>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 using namespace catalogtest;
 
@@ -89,20 +98,29 @@ private slots:
     void listsTwentyErrorLines();
     void emptyFileIsInvalidFormat_data();
     void emptyFileIsInvalidFormat();
+    void workingCopyThatCannotBeMade_data();
+    void workingCopyThatCannotBeMade();
+    void fileNamedLikeTheWorkingCopyIsKept();
     void uniqueFailureRollsBackOpenBatchOnly_data();
     void uniqueFailureRollsBackOpenBatchOnly();
     void otherExecutionFailure();
     void prepareFailureEndsImport();
+    void oversizedNumbersCountAsZero();
+    void failedCommitEndsImport();
+    void writesGetInBetweenBatches();
 
     void ibptaxReplacesTableWithProgress();
     void ibptaxFailingLineKeepsOldTable();
     void ibptaxInvalidFileTouchesNothing();
     void ibptaxHeaderOnlyEmptiesTable();
+    void ibptaxFailedCommitKeepsOldTable();
 
     void exportWritesCsvAndLegacy_data();
     void exportWritesCsvAndLegacy();
     void exportWithoutProducts();
     void exportWithUnknownTableOnlyLogs();
+    void exportFailureKeepsOldFile_data();
+    void exportFailureKeepsOldFile();
     void exportThenImportGivesSameProducts();
 
 private:
@@ -244,6 +262,8 @@ void DatabaseImportTest::importsEveryFormat_data()
     QTest::addRow("csv quotes become blanks")
         << QByteArray("2;Copo 'grande' \"azul\";1,00;0;0;0;0\n")
         << QStringList{"2", "Copo  grande   azul ", "100", "0", "0", "0", "0"};
+    QTest::addRow("csv latin-1") << QByteArray("5;Feij\xe3o;8,99;0;0;0;0\n")
+                                 << QStringList{"5", "Feijão", "899", "0", "0", "0", "0"};
     QTest::addRow("generico") << QByteArray("3;Sal;3,99\n")
                               << QStringList{"3", "Sal", "399", "0", "0", "0", "0"};
     QTest::addRow("csv sem peso") << QByteArray("4;Oleo;8,49;7,99;1507;1\n")
@@ -308,8 +328,6 @@ void DatabaseImportTest::emptyFileIsInvalidFormat_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addRow("empty file") << true;
-    // The copy fails and the working copy is opened empty.
-    QTest::addRow("file that cannot be copied") << false;
 }
 
 void DatabaseImportTest::emptyFileIsInvalidFormat()
@@ -326,6 +344,46 @@ void DatabaseImportTest::emptyFileIsInvalidFormat()
     QCOMPARE(errors->first().at(0).toString(), QStringLiteral("Formato inválido"));
     QCOMPARE(log->count("ERROR", QStringLiteral("Formato inválido")), 1);
     QCOMPARE(rowCount("produto"), 0);
+}
+
+void DatabaseImportTest::workingCopyThatCannotBeMade_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addRow("file missing") << false;
+    QTest::addRow("disk full") << true;
+}
+
+void DatabaseImportTest::workingCopyThatCannotBeMade()
+{
+    QFETCH(bool, exists);
+    const QByteArray content = csvLines(200);
+    if (exists)
+        writeFile("produtos.csv", content);
+    {
+        std::optional<zuvtest::FileSizeLimit> full;
+        if (exists)
+            full.emplace(rlim_t(content.size() / 2));
+        runImport("produtos.csv");
+    }
+    QCOMPARE(finished->count(), 0);
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(log->count("ERROR", "Erro: The file could not be copied"), 1);
+    QCOMPARE(log->count("ERROR", QStringLiteral("Formato inválido")), 0);
+    QCOMPARE(rowCount("produto"), 0);
+    QVERIFY(!QFile::exists("temp"));
+    QCOMPARE(readFile("produtos.csv"), exists ? content : QByteArray());
+}
+
+// A file to import named "temp" in the current folder is read, and still there afterwards.
+void DatabaseImportTest::fileNamedLikeTheWorkingCopyIsKept()
+{
+    const QByteArray content = csvLines(3);
+    writeFile("temp", content);
+    runImport("temp");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(rowCount("produto"), 3);
+    QCOMPARE(readFile("temp"), content);
 }
 
 void DatabaseImportTest::uniqueFailureRollsBackOpenBatchOnly_data()
@@ -399,6 +457,89 @@ void DatabaseImportTest::prepareFailureEndsImport()
     QCOMPARE(rowCount("produto"), 3);
 }
 
+// Values too large for the integer columns are stored as 0, never as floats.
+void DatabaseImportTest::oversizedNumbersCountAsZero()
+{
+    writeFile("produtos.csv", "1;Arroz;99999999999999999999;10,00;99999999999999999999;"
+                              "99999999999999999999;99999999999999999999\n"
+                              "2;Sal;9223372036854775808;1,00;0;1006;0\n");
+    runImport("produtos.csv");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(storedProducts(), (QList<QStringList>{{"1", "Arroz", "0", "1000", "0", "0", "0"},
+                                                   {"2", "Sal", "0", "100", "0", "1006", "0"}}));
+    QSqlQuery types(Database::getConnection());
+    QVERIFY(types.exec("SELECT COUNT(*) FROM produto WHERE typeof(preco_varejo) <> 'integer' OR "
+                       "typeof(pesoqtd) <> 'integer' OR typeof(ncm) <> 'integer' OR "
+                       "typeof(origem) <> 'integer'"));
+    QVERIFY(types.next());
+    QCOMPARE(types.value(0).toInt(), 0);
+    std::unique_ptr<Produto> shown(db->getProduct("1"));
+    QVERIFY(shown);
+    QCOMPARE(shown->varejo, QString("0,00"));
+}
+
+// A full disk (no file may grow much) makes a later batch's commit fail: the job stops
+// there, with one error and no success, and keeps the batches committed before.
+void DatabaseImportTest::failedCommitEndsImport()
+{
+    const int lines = 25000;
+    writeFile("produtos.csv", csvLines(lines));
+    {
+        // Room for the working copy, not for the whole catalogue.
+        const zuvtest::FileSizeLimit full(rlim_t(QFileInfo("produtos.csv").size() + 300 * 1024));
+        runImport("produtos.csv");
+    }
+    QCOMPARE(errors->count(), 1);
+    const QString error = errors->first().at(0).toString();
+    // The commit's own text ("disk I/O error" past a size limit, "database or disk is full"
+    // on a full file system), not a failing statement's.
+    QVERIFY2(!error.startsWith(QString::fromUtf8("Erro na importação")), qPrintable(error));
+    QCOMPARE(finished->count(), 0);
+    const int stored = rowCount("produto");
+    QVERIFY2(stored > 0 && stored < lines && stored % 2500 == 0,
+             qPrintable(QString::number(stored)));
+    QVERIFY(progress->isEmpty() || progress->last().at(0).toInt() < 100);
+    QVERIFY(!log->messages("INFO").contains("Insercao de dados concluida"));
+    QCOMPARE(log->count("ERROR", error), 1);
+    // The job's connection holds no transaction (no write lock) any more.
+    addRow("999999", "Depois", 100);
+}
+
+// While a long import runs, a product saved from the window and the terminal row and
+// lookup of a price answer get in between its batches instead of waiting out the busy
+// timeout and failing.
+void DatabaseImportTest::writesGetInBetweenBatches()
+{
+    addRow("42", "Existente", 500);
+    // Makes each imported row cost some work, so the import lasts several seconds.
+    execOrFail("CREATE TRIGGER lento AFTER INSERT ON produto WHEN NEW.descricao LIKE 'Produto%' "
+               "BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT "
+               "x + 1 FROM c WHERE x < 1500) SELECT x FROM c); END");
+    writeFile("produtos.csv", csvLines(10000, 1000));
+    db->importProducts(urlOf("produtos.csv"));
+    QTRY_VERIFY_WITH_TIMEOUT(!progress->isEmpty(), 60000);
+
+    const int id = db->insertProduct(0, "77", "Do formulario", "5,00", "0", "0", 0, 0);
+    QVERIFY2(id > 0, qPrintable(db->lastError()));
+    Terminal terminal;
+    terminal.mac = "AA:BB:CC:00:00:01";
+    terminal.ip = "10.0.0.5";
+    QVERIFY2(db->insertTerminal(&terminal), qPrintable(db->lastError()));
+    std::unique_ptr<Produto> found(db->getProduct("42"));
+    QVERIFY(found);
+    terminal.ultimo_codigo_consultado = "42";
+    QVERIFY2(db->updateTerminal(&terminal), qPrintable(db->lastError()));
+    const bool duringImport = !db->importFuture.isFinished();
+
+    waitForJob();
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(rowCount("produto"), 10002);
+    QCOMPARE(rowCount("terminal"), 1);
+    if (!duringImport)
+        QSKIP("the import ended before the writes; nothing shown");
+}
+
 void DatabaseImportTest::ibptaxReplacesTableWithProgress()
 {
     addIbptax(1, 1.0, 2.0);
@@ -465,6 +606,23 @@ void DatabaseImportTest::ibptaxHeaderOnlyEmptiesTable()
     QCOMPARE(rowCount("ibptax"), 0);
 }
 
+void DatabaseImportTest::ibptaxFailedCommitKeepsOldTable()
+{
+    addIbptax(1006, 10.0, 20.0);
+    QByteArray content = "codigo;ex;tipo;descricao;nacional;importado;x\n";
+    for (int i = 0; i < 2000; ++i)
+        content += QByteArray::number(20000000 + i) + ";0;0;Item;11,5;21,5;x\n";
+    writeFile("ibptax.csv", content);
+    {
+        const zuvtest::FileSizeLimit full(rlim_t(QFileInfo("zuv5000.db").size() + 4096));
+        runIbptax("ibptax.csv");
+    }
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(finished->count(), 0);
+    QVERIFY(!log->messages("INFO").contains("Insercao de dados concluida"));
+    QCOMPARE(storedRates(), (QList<QStringList>{{"1006", "10", "20"}}));
+}
+
 void DatabaseImportTest::exportWritesCsvAndLegacy_data()
 {
     QTest::addColumn<int>("formato");
@@ -510,6 +668,53 @@ void DatabaseImportTest::exportWithUnknownTableOnlyLogs()
     QCOMPARE(log->count("ERROR", "Erro na query"), 1);
     QCOMPARE(readFile("saida.csv"), QByteArray());
     QCOMPARE(errors->count(), 0);
+}
+
+void DatabaseImportTest::exportFailureKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::addRow("disk full") << true;
+    // Writable, in a folder where nothing can be removed or created.
+    QTest::addRow("target cannot be removed") << false;
+}
+
+void DatabaseImportTest::exportFailureKeepsOldFile()
+{
+    QFETCH(bool, diskFull);
+    execOrFail("BEGIN");
+    for (int i = 0; i < 2000; ++i)
+        addRow(QString::number(1000 + i), "Produto com uma descricao longa", 1250, 1000, 150, 1006);
+    execOrFail("COMMIT");
+    const QByteArray old = QByteArray("1;antigo;100;0;0;0;0\n").repeated(300);
+    QVERIFY(QDir().mkdir("pasta"));
+    const QString target = "pasta/saida.csv";
+    writeFile(target, old);
+    if (diskFull) {
+        const zuvtest::FileSizeLimit full(rlim_t(old.size() + 4096));
+        db->exportProducts(urlOf(target), 0);
+    } else {
+        // For owner, group and others alike (an fsuid change keeps the root group).
+        const auto all = [](QFileDevice::Permissions p) {
+            return QFileDevice::Permissions(int(p) | int(p) << 4 | int(p) << 8);
+        };
+        QVERIFY(
+            QFile::setPermissions(target, all(QFileDevice::ReadOther | QFileDevice::WriteOther)));
+        QVERIFY(QFile::setPermissions(".", QFile::permissions(".") | all(QFileDevice::ExeOther)));
+        QVERIFY(
+            QFile::setPermissions("pasta", all(QFileDevice::ReadOther | QFileDevice::ExeOther)));
+        // Root may write anywhere: export as an ordinary user would.
+        const bool root = geteuid() == 0;
+        if (root)
+            setfsuid(65534);
+        db->exportProducts(urlOf(target), 0);
+        if (root)
+            setfsuid(0);
+        QFile::setPermissions("pasta", QFile::permissions(".") | QFileDevice::WriteOwner);
+    }
+    QCOMPARE(readFile(target), old);
+    QCOMPARE(QDir("pasta").entryList(QDir::Files | QDir::Hidden), QStringList{"saida.csv"});
+    QCOMPARE(log->count("INFO", "Gravacao do arquivo finalizada."), 0);
+    QVERIFY(!log->messages("ERROR").isEmpty());
 }
 
 void DatabaseImportTest::exportThenImportGivesSameProducts()

@@ -7,10 +7,16 @@
 #include "ProdutoSortFilterProxyModel.h"
 #include "TestMain.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -68,10 +74,13 @@ private slots:
     void automaticImportAtStartDeletesFile();
     void requestImportDuringAutomaticImportStartsNothing();
     void automaticImportKeepsFileWhenDeletionOff();
+    void fileReplacedDuringImportIsKept_data();
+    void fileReplacedDuringImportIsKept();
     void automaticImportWithoutFile();
     void requestedImportsNeverDeleteAutomaticFile();
     void tickDuringImportStartsNothing();
     void productEditsKeepModelInStep();
+    void lookupDuringWriteAndFailedLookup();
     void duplicateInsertLeavesModelUnchanged();
     void bulkDeleteUsesProxyRows();
     void failedBulkDeleteEmitsNothing();
@@ -264,6 +273,44 @@ void DbControllerTest::automaticImportKeepsFileWhenDeletionOff()
     QVERIFY(QFile::exists("auto.csv"));
 }
 
+void DbControllerTest::fileReplacedDuringImportIsKept_data()
+{
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::addRow("other size") << csvLines(9);
+    // The same length: only the times tell it from the imported file.
+    QTest::addRow("same size") << csvLines(5).replace("Produto", "Produtx");
+}
+
+// A file put in place while the import runs was not read: it stays for the next tick.
+void DbControllerTest::fileReplacedDuringImportIsKept()
+{
+    QFETCH(QByteArray, replacement);
+    writeFile("auto.csv", csvLines(5));
+    const qint64 written = QFileInfo("auto.csv").lastModified().toMSecsSinceEpoch();
+    setSistema("importacao_automatica", "1");
+    LogCapture log;
+    DbController controller;
+    bool replaced = false;
+    // The first progress report comes after the working copy was made.
+    connect(&controller, &DbController::updateProgress, this, [&] {
+        if (replaced)
+            return;
+        replaced = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (QDateTime::currentMSecsSinceEpoch() <= written + 1 && clock.elapsed() < 1000)
+            QThread::yieldCurrentThread();
+        writeFile("auto.csv.new", replacement);
+        QFile::remove("auto.csv");
+        QVERIFY(QFile::rename("auto.csv.new", "auto.csv"));
+    });
+    waitForIdle(controller);
+    QVERIFY(replaced);
+    QCOMPARE(rowCount("produto"), 5);
+    QCOMPARE(readFile("auto.csv"), replacement);
+    QCOMPARE(log.count("INFO", "Arquivo apagado com sucesso"), 0);
+}
+
 void DbControllerTest::automaticImportWithoutFile()
 {
     addRow("9", "Existente", 100);
@@ -309,6 +356,48 @@ void DbControllerTest::tickDuringImportStartsNothing()
     waitForIdle(controller);
     QVERIFY(QFile::exists("auto.csv"));
     QCOMPARE(rowCount("produto"), 3);
+}
+
+// A writer holding the file (BEGIN EXCLUSIVE) does not stop a lookup. A lookup that cannot
+// read the table is a failure, logged at error level and told apart from a code that is not
+// in the catalogue.
+void DbControllerTest::lookupDuringWriteAndFailedLookup()
+{
+    addRow("789", "Arroz", 1250);
+    DbController controller(nullptr, false);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        other.setDatabaseName("zuv5000.db");
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+        QVERIFY(hold.exec("UPDATE produto SET descricao = 'Outro'"));
+        bool failed = true;
+        std::unique_ptr<Produto> found(controller.findProduct("789", &failed));
+        QVERIFY(found);
+        QVERIFY(!failed);
+        QCOMPARE(found->descricao, QString("Arroz"));
+        QVERIFY(hold.exec("ROLLBACK"));
+        hold.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+
+    QSqlQuery sabotage(Database::getConnection());
+    QVERIFY(sabotage.exec("ALTER TABLE produto RENAME TO produto_fora"));
+    LogCapture log;
+    bool failed = false;
+    std::unique_ptr<Produto> none(controller.findProduct("789", &failed));
+    QVERIFY(sabotage.exec("ALTER TABLE produto_fora RENAME TO produto"));
+    QVERIFY(!none);
+    QVERIFY(failed);
+    QCOMPARE(log.count("ERROR", "7 Preparo da query falhou:"), 1);
+    QCOMPARE(log.count("INFO", "Busca nao encontrou nenhum resultado"), 0);
+
+    failed = true;
+    std::unique_ptr<Produto> missing(controller.findProduct("111", &failed));
+    QVERIFY(!missing);
+    QVERIFY(!failed);
 }
 
 void DbControllerTest::productEditsKeepModelInStep()

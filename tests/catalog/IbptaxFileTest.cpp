@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTextCodec>
 
 using catalogtest::urlOf;
 using catalogtest::writeFile;
@@ -24,6 +25,9 @@ private slots:
     void validates_data();
     void validates();
     void readsFieldsZeroFourFive();
+    void readsEveryEncodingAndLineEnd_data();
+    void readsEveryEncodingAndLineEnd();
+    void refusesWideEncodings();
     void missingFileIsCreatedEmpty();
     void openFailure();
 };
@@ -72,6 +76,47 @@ void IbptaxFileTest::readsFieldsZeroFourFive()
     QCOMPARE(file.readRecord(), (QStringList{"01012100", " 13.45 ", "15.40"}));
     QCOMPARE(file.readRecord(), (QStringList{"0102", "4,2", ""}));
     QVERIFY(file.atEnd());
+}
+
+void IbptaxFileTest::readsEveryEncodingAndLineEnd_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("header");
+    QTest::addRow("utf-8") << QByteArray("c\xc3\xb3"
+                                         "digo;a;b;c;nac;imp;e\n01012100;;0;x;13.45;15.40;1\n")
+                           << "código";
+    QTest::addRow("windows-1252") << QByteArray("c\x96"
+                                                "d;a;b;c;nac;imp;e\n01012100;;0;x;13.45;15.40;1\n")
+                                  << QString::fromUtf8("c\u2013d");
+    QTest::addRow("lone CR") << QByteArray("codigo;a;b;c;nac;imp;e\r01012100;;0;x;13.45;15.40;1\r")
+                             << "codigo";
+    QTest::addRow("latin-1, CR LF")
+        << QByteArray("c\xf3"
+                      "digo;a;b;c;nac;imp;e\r\n01012100;;0;x;13.45;15.40;1\r\n")
+        << "código";
+}
+
+void IbptaxFileTest::readsEveryEncodingAndLineEnd()
+{
+    QFETCH(QByteArray, content);
+    writeFile("ibptax.csv", content);
+    IbptaxFile file(urlOf("ibptax.csv"));
+    QVERIFY(file.ok());
+    QCOMPARE(file.lineCount(), 2);
+    QTEST(file.readRecord().value(0), "header");
+    QCOMPARE(file.readRecord(), (QStringList{"01012100", "13.45", "15.40"}));
+    QVERIFY(file.atEnd());
+}
+
+// UTF-16 passed the check and then gave junk rows.
+void IbptaxFileTest::refusesWideEncodings()
+{
+    writeFile("ibptax.csv", QTextCodec::codecForName("UTF-16LE")
+                                ->fromUnicode(QString::fromUtf8("\ufeff") + kHeader +
+                                              "01012100;;0;Cavalos;13.45;15.40;18.00;;\n"));
+    IbptaxFile file(urlOf("ibptax.csv"));
+    QVERIFY(!file.ok());
+    QCOMPARE(file.errorText(), QStringLiteral("Formato de arquivo desconhecido"));
 }
 
 void IbptaxFileTest::missingFileIsCreatedEmpty()

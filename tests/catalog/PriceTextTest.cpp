@@ -63,6 +63,10 @@ void PriceTextTest::priceToCents_data()
     QTest::addRow("dot") << "12.50" << qint64(1250);
     QTest::addRow("thousands dot") << "1.234,56" << qint64(0);
     QTest::addRow("letters") << "12a0" << qint64(0);
+    QTest::addRow("largest that fits") << "9223372036854775807" << qint64(9223372036854775807);
+    QTest::addRow("one past 64 bits") << "9223372036854775808" << qint64(0);
+    QTest::addRow("twenty nines") << "99999999999999999999" << qint64(0);
+    QTest::addRow("too large with decimals") << "999999999999999999,99" << qint64(0);
 }
 
 void PriceTextTest::priceToCents()
@@ -84,15 +88,24 @@ void PriceTextTest::formPath_data()
     QTest::addRow("15,50") << "15,50" << qint64(1550);
     QTest::addRow("0,5") << "0,5" << qint64(50);
     QTest::addRow("15.999") << "15.999" << qint64(1599);
-    QTest::addRow("1.234,56") << "1.234,56" << qint64(0);
+    QTest::addRow("1.234,56") << "1.234,56" << qint64(123456);
+    QTest::addRow("shown 1.899,00") << "1.899,00" << qint64(189900);
+    QTest::addRow("shown 12.345.678,00") << "12.345.678,00" << qint64(1234567800);
+    QTest::addRow("groups without comma") << "1.234.567" << qint64(123456700);
+    QTest::addRow("bad grouping stays refused") << "12.34,56" << qint64(0);
 }
 
-// What the product form stores: two decimals first, then cents.
+// What the product form stores: two decimals first, then cents; every price the form
+// shows comes back as its own cents.
 void PriceTextTest::formPath()
 {
     QFETCH(QString, typed);
     QFETCH(qint64, cents);
-    QCOMPARE(Database::priceToCents(db.corrigirCasasDecimais(typed, 2)).toLongLong(), cents);
+    QCOMPARE(Database::priceToCents(db.formPriceText(typed)).toLongLong(), cents);
+    for (qint64 shown : {qint64(189900), qint64(1234567800), qint64(5), qint64(99999999999)})
+        QCOMPARE(
+            Database::priceToCents(db.formPriceText(Database::formatMoney(shown))).toLongLong(),
+            shown);
 }
 
 void PriceTextTest::formatMoney_data()

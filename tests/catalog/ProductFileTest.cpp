@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTextCodec>
 
 using catalogtest::readFile;
 using catalogtest::urlOf;
@@ -40,6 +41,10 @@ class ProductFileTest : public QObject
     Q_OBJECT
 
 private slots:
+    void readsEveryEncodingAndLineEnd_data();
+    void readsEveryEncodingAndLineEnd();
+    void refusesWideEncodings_data();
+    void refusesWideEncodings();
     void init() { zuvtest::freshCurrentDir(); }
     void detectsAndValidates_data();
     void detectsAndValidates();
@@ -53,12 +58,93 @@ private slots:
     void refusesToWriteWithoutFormat();
     void legacyRoundTripKeepsCodeAndPrice();
     void workingCopyLivesWithTheObject();
-    void missingFileWithWorkingCopyIsEmpty();
+    void missingFileWithWorkingCopyIsAnError();
     void openFailureGivesFileErrorText();
     void fileErrorTexts_data();
     void fileErrorTexts();
     void formatNames();
 };
+
+void ProductFileTest::refusesWideEncodings_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addRow("utf-16 le") << "UTF-16LE";
+    QTest::addRow("utf-16 be") << "UTF-16BE";
+    QTest::addRow("utf-32 le") << "UTF-32LE";
+    QTest::addRow("utf-32 be") << "UTF-32BE";
+}
+
+void ProductFileTest::refusesWideEncodings()
+{
+    QFETCH(QString, codec);
+    QTextCodec* wide = QTextCodec::codecForName(codec.toLatin1());
+    QVERIFY(wide);
+    writeFile("produtos.txt",
+              wide->fromUnicode(QString::fromUtf8("\ufeff1;Arroz;1,00\n2;Sal;2,00\n")));
+    ProductFile file(urlOf("produtos.txt"), true);
+    QVERIFY(!file.ok());
+    QCOMPARE(file.errorText(), QStringLiteral("Formato de arquivo desconhecido"));
+    QCOMPARE(file.errorCount(), 0);
+}
+
+void ProductFileTest::readsEveryEncodingAndLineEnd_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QList<QStringList>>("records");
+
+    const QString feijao = QString::fromUtf8("Feij\u00e3o");
+    QTest::addRow("utf-8") << QByteArray("1;Feij\xc3\xa3o;8,99;0;0;0;0\n") << 0
+                           << QList<QStringList>{{"1", feijao, "8,99", "0", "0", "0", "0"}};
+    QTest::addRow("utf-8 with byte-order mark")
+        << QByteArray("\xef\xbb\xbf"
+                      "1;Feij\xc3\xa3o;8,99;0;0;0;0\n")
+        << 0 << QList<QStringList>{{"1", feijao, "8,99", "0", "0", "0", "0"}};
+    QTest::addRow("latin-1") << QByteArray("1;Feij\xe3o;8,99;0;0;0;0\n") << 0
+                             << QList<QStringList>{{"1", feijao, "8,99", "0", "0", "0", "0"}};
+    QTest::addRow("windows-1252 euro and dash")
+        << QByteArray("2;Caf\xe9 \x96 \x80 5;5,00\n") << 2
+        << QList<QStringList>{
+               {"2", QString::fromUtf8("Caf\u00e9 \u2013 \u20ac 5"), "5,00", "0", "0", "0", "0"}};
+    QTest::addRow("one line of each")
+        << QByteArray("1;Feij\xc3\xa3o;8,99\n2;Feij\xe3o;8,99\n") << 2
+        << QList<QStringList>{{"1", feijao, "8,99", "0", "0", "0", "0"},
+                              {"2", feijao, "8,99", "0", "0", "0", "0"}};
+    QTest::addRow("lone CR") << QByteArray("1;A;1,00\r2;B;2,00\r") << 2
+                             << QList<QStringList>{{"1", "A", "1,00", "0", "0", "0", "0"},
+                                                   {"2", "B", "2,00", "0", "0", "0", "0"}};
+    QTest::addRow("CR LF") << QByteArray("1;A;1,00\r\n2;B;2,00\r\n") << 2
+                           << QList<QStringList>{{"1", "A", "1,00", "0", "0", "0", "0"},
+                                                 {"2", "B", "2,00", "0", "0", "0", "0"}};
+    // 45 characters either way: one byte for the a with tilde, or two.
+    QTest::addRow("legado latin-1")
+        << QByteArray("0000000001234Feij\xe3o preto        000000000899\n") << 1
+        << QList<QStringList>{{"1234", feijao + " preto", "8.99", "0", "0", "0"}};
+    QTest::addRow("legado utf-8, lone CR")
+        << QByteArray("0000000001234Feij\xc3\xa3o preto        000000000899\r"
+                      "0000000000007Sal                 000000000399\r")
+        << 1
+        << QList<QStringList>{{"1234", feijao + " preto", "8.99", "0", "0", "0"},
+                              {"7", "Sal", "3.99", "0", "0", "0"}};
+}
+
+// Each line is read as UTF-8 when it is valid UTF-8 and as Windows-1252 otherwise, by the
+// validation and the readers alike; LF, CR LF and a lone CR end a line.
+void ProductFileTest::readsEveryEncodingAndLineEnd()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, format);
+    QFETCH(QList<QStringList>, records);
+    writeFile("produtos.txt", content);
+    ProductFile file(urlOf("produtos.txt"), true);
+    QVERIFY2(file.ok(), qPrintable(file.errorText()));
+    QCOMPARE(file.format(), format);
+    QCOMPARE(file.lineCount(), records.size());
+    QList<QStringList> read;
+    while (!file.atEnd())
+        read << (format == 1 ? file.readFixedRecord() : file.readCsvRecord());
+    QCOMPARE(read, records);
+}
 
 void ProductFileTest::detectsAndValidates_data()
 {
@@ -328,12 +414,13 @@ void ProductFileTest::workingCopyLivesWithTheObject()
     QVERIFY(again.ok());
 }
 
-void ProductFileTest::missingFileWithWorkingCopyIsEmpty()
+void ProductFileTest::missingFileWithWorkingCopyIsAnError()
 {
     ProductFile file(urlOf("nao-existe.csv"), true);
-    QVERIFY(file.ok());
+    QVERIFY(!file.ok());
+    QCOMPARE(file.errorText(), QStringLiteral("The file could not be copied"));
     QCOMPARE(file.format(), -1);
-    QCOMPARE(file.lineCount(), 0);
+    QVERIFY(!QFile::exists("temp"));
 }
 
 void ProductFileTest::openFailureGivesFileErrorText()

@@ -111,8 +111,13 @@ void ProductStoreTest::insertStoresFormTexts_data()
                                   << "0,25" << qint64(50) << qint64(25);
     QTest::addRow("cut") << "15.999"
                          << "2" << qint64(1599) << qint64(200);
+    // The money texts the form shows read back to their own cents.
     QTest::addRow("thousands dot") << "1.234,56"
-                                   << "1" << qint64(0) << qint64(100);
+                                   << "1" << qint64(123456) << qint64(100);
+    QTest::addRow("shown 1.899,00") << "1.899,00"
+                                    << "1.000,00" << qint64(189900) << qint64(100000);
+    QTest::addRow("shown 12.345.678,00") << "12.345.678,00"
+                                         << "0,00" << qint64(1234567800) << qint64(0);
 }
 
 void ProductStoreTest::insertStoresFormTexts()

@@ -82,6 +82,7 @@ private slots:
     void olderGenerationProbe();
     void notFoundCodes_data();
     void notFoundCodes();
+    void failedLookupIsNoNotFound();
     void priceAnswerLogLinesInOrder_data();
     void priceAnswerLogLinesInOrder();
     void unreadableVersionAnswersWithFourLines();
@@ -570,6 +571,27 @@ void ZuvControllerTest::notFoundCodes()
     QCOMPARE(logged("ERROR", "Erro no envio de dados para o terminal 10.0.0.8"), sendError);
     // The query is stored either way.
     QCOMPARE(controller->terminalList().first()->ultimo_codigo_consultado, code);
+}
+
+// A lookup that fails (here: the product table is not there) is a database error: the
+// terminal is not told the product does not exist.
+void ZuvControllerTest::failedLookupIsNoNotFound()
+{
+    QVERIFY(connectTerminal("10.0.0.9", 4000, "AA:00:00:00:00:09"));
+    QSqlQuery sabotage(Database::getConnection());
+    QVERIFY(sabotage.exec("ALTER TABLE produto RENAME TO produto_fora"));
+    script->queueBarcode("10.0.0.9", 4000, "789");
+    tick();
+    QVERIFY(sabotage.exec("ALTER TABLE produto_fora RENAME TO produto"));
+    QVERIFY(script->callsNamed("bSendProdNotFound").empty());
+    QVERIFY(script->callsNamed("bSendPriceNew").empty());
+    QVERIFY(script->callsNamed("bSendProdPriceZR40K").empty());
+    QVERIFY(!logged("INFO", "789 - Codigo nao encontrado"));
+    QVERIFY(logged("ERROR", "Execucao 7 da query falhou:") ||
+            logged("ERROR", "7 Preparo da query falhou:"));
+    QVERIFY(logged("ERROR", "Falha na consulta do codigo 789, nada enviado ao terminal 10.0.0.9"));
+    // The scan itself is recorded.
+    QCOMPARE(controller->terminalList().first()->ultimo_codigo_consultado, QString("789"));
 }
 
 void ZuvControllerTest::priceAnswerLogLinesInOrder_data()

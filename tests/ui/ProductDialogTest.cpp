@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "UiTestHelpers.h"
 
+#include "Database.h"
 #include "Log.h"
 #include "ProductDialog.h"
 #include "ProductDialogBox.h"
@@ -32,6 +33,8 @@ private slots:
     void retailDigitRule_data();
     void retailDigitRule();
     void insertThenUpdateSameProduct();
+    void editKeepsStoredPrices_data();
+    void editKeepsStoredPrices();
     void deleteRemovesProductAndKeepsForm();
     void deleteFailureShowsMessage();
     void deleteOfNewProductAsksForIdZero();
@@ -150,6 +153,9 @@ void ProductDialogTest::retailDigitRule_data()
     QTest::addRow("8 plain digits") << "12345678" << 8 << true;
     QTest::addRow("9 plain digits") << "123456789" << 9 << false;
     QTest::addRow("signs not counted") << "-+1234567,8" << 8 << true;
+    QTest::addRow("shown form of 8 typed digits") << "12.345.678,00" << 8 << true;
+    QTest::addRow("zeros that add nothing") << "0012345678,0" << 8 << true;
+    QTest::addRow("9 digits, zero cents") << "123.456.789,00" << 9 << false;
     QTest::addRow("9 Arabic-Indic digits")
         << QString::fromUtf8("\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669") << 9
         << false;
@@ -218,6 +224,53 @@ void ProductDialogTest::insertThenUpdateSameProduct()
     fill(0, "790", "Feijao", "8,00");
     clickOk();
     QCOMPARE(products().size(), 2);
+}
+
+void ProductDialogTest::editKeepsStoredPrices_data()
+{
+    QTest::addColumn<qint64>("varejo");
+    QTest::addColumn<qint64>("atacado");
+    QTest::addColumn<qint64>("pesoqtd");
+    QTest::addRow("1.899,00") << qint64(189900) << qint64(150000) << qint64(100000);
+    QTest::addRow("12.345.678,00") << qint64(1234567800) << qint64(0) << qint64(0);
+    QTest::addRow("imported, 11 digits") << qint64(12345678901) << qint64(5) << qint64(150);
+}
+
+// A stored product opened in the form and saved with a new description keeps its prices.
+void ProductDialogTest::editKeepsStoredPrices()
+{
+    QFETCH(qint64, varejo);
+    QFETCH(qint64, atacado);
+    QFETCH(qint64, pesoqtd);
+    QSqlQuery insert(Database::getConnection());
+    QVERIFY(insert.prepare("INSERT INTO produto (codigo, descricao, preco_varejo, preco_atacado, "
+                           "pesoqtd, ncm, origem) VALUES ('789', 'Arroz', ?, ?, ?, 0, 0)"));
+    insert.addBindValue(varejo);
+    insert.addBindValue(atacado);
+    insert.addBindValue(pesoqtd);
+    QVERIFY(insert.exec());
+    const int id = insert.lastInsertId().toInt();
+    Produto* produto = hub->dbController.getProduct(id);
+    QVERIFY(produto);
+    dialog->fillProductForm(id, produto->codigo, produto->descricao, produto->varejo,
+                            produto->atacado, produto->pesoqtd, produto->ncm, produto->origem);
+    delete produto;
+    uitest::row(dialog.get(), "Descrição")->setText("Arroz tipo 1");
+    QSignalSpy messages(hub.get(), &ViewController::openDialog);
+    QSignalSpy finished(dialog.get(), &ProductDialog::finished);
+    clickOk();
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(finished.count(), 1);
+
+    QSqlQuery stored(Database::getConnection());
+    QVERIFY(stored.exec(QString("SELECT descricao, preco_varejo, preco_atacado, pesoqtd FROM "
+                                "produto WHERE id = %1")
+                            .arg(id)));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), QString("Arroz tipo 1"));
+    QCOMPARE(stored.value(1).toLongLong(), varejo);
+    QCOMPARE(stored.value(2).toLongLong(), atacado);
+    QCOMPARE(stored.value(3).toLongLong(), pesoqtd);
 }
 
 void ProductDialogTest::deleteRemovesProductAndKeepsForm()
