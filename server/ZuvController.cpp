@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QHostAddress>
+#include <QSet>
 #include <QThread>
 
 #include <cstring>
@@ -68,6 +70,38 @@ bool addressOf(const TerminalLinkApi& api, const QString& ip, uint port, Termina
     return true;
 }
 
+// Only a real host address names a terminal; a library event for a connection that ended
+// before it was taken may carry none (0.0.0.0, 255.255.255.255).
+bool isTerminalAddress(const QString& ip)
+{
+    const QHostAddress address(ip);
+    return address.protocol() == QAbstractSocket::IPv4Protocol &&
+           address != QHostAddress(QHostAddress::AnyIPv4) &&
+           address != QHostAddress(QHostAddress::Broadcast);
+}
+
+QString connectionKey(const QString& ip, uint port)
+{
+    return ip + QLatin1Char(':') + QString::number(port);
+}
+
+// A copy of the record for the writer thread, which must not read the live one.
+std::shared_ptr<Terminal> copyOf(const Terminal* terminal)
+{
+    auto copy = std::make_shared<Terminal>();
+    copy->ip = terminal->ip;
+    copy->port = terminal->port;
+    copy->mac = terminal->mac;
+    copy->versao = terminal->versao;
+    copy->versao_firmware = terminal->versao_firmware;
+    copy->ultima_consulta = terminal->ultima_consulta;
+    copy->ultimo_codigo_consultado = terminal->ultimo_codigo_consultado;
+    copy->ultima_conexao = terminal->ultima_conexao;
+    copy->ultima_desconexao = terminal->ultima_desconexao;
+    copy->desconectado = terminal->desconectado;
+    return copy;
+}
+
 } // namespace
 
 struct ZuvController::OwnerJob
@@ -92,6 +126,7 @@ ZuvController::ZuvController(const TerminalLinkApi& api, QObject* parent)
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &ZuvController::process);
     pool.setMaxThreadCount(maxPoolThreads);
+    writer.setMaxThreadCount(1);
 }
 
 ZuvController::~ZuvController()
@@ -102,11 +137,14 @@ ZuvController::~ZuvController()
         logger()->info(QStringLiteral("Saindo bTerminate..."));
     }
     timer.stop();
-    // Connect tasks still running hand their last steps to this thread: serve them here,
-    // since the event loop no longer does.
+    // Connect tasks not yet started are dropped; those running hand their last steps to
+    // this thread: serve them here, since the event loop no longer does.
+    stopping = true;
+    pool.clear();
     while (!pool.waitForDone(20))
         runOwnerJobs();
     runOwnerJobs();
+    waitForStores();
 }
 
 QList<Terminal*> ZuvController::terminalList()
@@ -117,6 +155,11 @@ QList<Terminal*> ZuvController::terminalList()
         return terminais;
     QMutexLocker locker(&mutex);
     return terminais;
+}
+
+void ZuvController::waitForStores()
+{
+    writer.waitForDone();
 }
 
 void ZuvController::setConnectWait(int milliseconds)
@@ -134,6 +177,13 @@ bool ZuvController::init(WId handle)
         terminais = stored;
     }
     markAllDisconnected();
+    return initLibrary(handle);
+}
+
+bool ZuvController::initLibrary(WId handle)
+{
+    if (!api.bInitialize)
+        return false;
     const int ok = api.bInitialize(reinterpret_cast<void*>(handle));
     if (ok && api.vGetMsgWinReceiveDataZR) {
         int message = 0;
@@ -150,6 +200,10 @@ void ZuvController::start()
 void ZuvController::quit()
 {
     logger()->info(QStringLiteral("Finalizando servidor ZUV..."));
+    // No more events are taken, and queued connects need not run before the exit.
+    timer.stop();
+    stopping = true;
+    pool.clear();
     if (api.bTerminate)
         api.bTerminate();
 }
@@ -186,6 +240,7 @@ void ZuvController::process()
         return fromLibrary(ipText, textBufferSize);
     };
 
+    leftThisTick.clear();
     for (int i = 0; i < maxEventsPerKind && api.bDisconnect && api.bDisconnect(&address); ++i) {
         qDebug() << "disconnectou";
         handleDisconnect(dotted(), address.port);
@@ -193,12 +248,63 @@ void ZuvController::process()
     for (int i = 0; i < maxEventsPerKind && api.bConnect && api.bConnect(&address); ++i) {
         const QString ip = dotted();
         const uint port = address.port;
-        pool.start([this, ip, port] { handleConnect(ip, port); });
+        if (!isTerminalAddress(ip)) {
+            qDebug() << "conexao sem endereco de terminal:" << ip << port;
+            continue;
+        }
+        // Disconnects are taken first: one of this very connection in this tick came after it.
+        const QString key = connectionKey(ip, port);
+        startConnect(ip, port, leftThisTick.contains(key) ? leftThisTick.value(key) - 1 : eventCount);
     }
+    takeBarcodes();
+}
+
+void ZuvController::startConnect(const QString& ip, uint port, quint64 since)
+{
+    pool.start([this, ip, port, since] {
+        if (!stopping)
+            handleConnect(ip, port, since);
+    });
+}
+
+void ZuvController::takeBarcodes()
+{
+    // Within a tick a terminal is served once; a second code of it waits for the end of the
+    // tick, or for the next tick when the cap left codes of others in the library.
+    QSet<QString> served;
+    QList<Barcode> later;
+    auto serve = [&](const Barcode& barcode) {
+        const QString key = connectionKey(barcode.ip, barcode.port);
+        if (served.contains(key)) {
+            later.append(barcode);
+            return;
+        }
+        served.insert(key);
+        handleBarcode(barcode.ip, barcode.port, barcode.code);
+    };
+    const QList<Barcode> earlier = carried;
+    carried.clear();
+    for (const Barcode& barcode : earlier)
+        serve(barcode);
+
+    TerminalAddress address{};
+    char ipText[textBufferSize] = {};
     char code[textBufferSize] = {};
-    for (int i = 0;
-         i < maxEventsPerKind && api.bReceiveBarcode && api.bReceiveBarcode(&address, code); ++i)
-        handleBarcode(dotted(), address.port, fromLibrary(code, textBufferSize));
+    bool drained = !api.bReceiveBarcode;
+    for (int i = 0; i < maxEventsPerKind && !drained; ++i) {
+        if (!api.bReceiveBarcode(&address, code)) {
+            drained = true;
+            break;
+        }
+        api.Inet_NtoA(address.ip, ipText);
+        serve({fromLibrary(ipText, textBufferSize), address.port, fromLibrary(code, textBufferSize)});
+    }
+    if (!drained) {
+        carried = later;
+        return;
+    }
+    for (const Barcode& barcode : qAsConst(later))
+        handleBarcode(barcode.ip, barcode.port, barcode.code);
 }
 
 Terminal* ZuvController::findByIp(const QString& ip)
@@ -210,24 +316,42 @@ Terminal* ZuvController::findByIp(const QString& ip)
     return nullptr;
 }
 
+Terminal* ZuvController::findPending(const QString& ip)
+{
+    for (Terminal* terminal : qAsConst(pendentes)) {
+        if (terminal->ip == ip)
+            return terminal;
+    }
+    return nullptr;
+}
+
 void ZuvController::handleDisconnect(QString ip, uint port)
 {
     qDebug() << "TERMINAL DESCONECTADO: " << ip << port;
     logger()->info(QStringLiteral("Terminal desconectado: %1:%2").arg(ip).arg(port));
+    ++eventCount;
+    lastDisconnect.insert(ip, eventCount);
+    leftThisTick.insert(connectionKey(ip, port), eventCount);
     QMutexLocker locker(&mutex);
     Terminal* terminal = findByIp(ip);
-    if (!terminal)
+    if (!terminal) {
+        // Still being connected: its connect task lists it as disconnected.
+        if (Terminal* pending = findPending(ip)) {
+            pending->desconectado = true;
+            pending->ultima_desconexao = QDateTime::currentDateTime();
+        }
         return;
+    }
     terminal->desconectado = true;
     terminal->ultima_desconexao = QDateTime::currentDateTime();
-    dbController.updateTerminal(terminal);
+    store(terminal, false);
     emittingUnderLock = true;
     emit terminalDesconectado(terminal);
     emit terminaisChanged();
     emittingUnderLock = false;
 }
 
-Terminal* ZuvController::handleConnect(QString ip, uint port)
+Terminal* ZuvController::handleConnect(QString ip, uint port, quint64 since)
 {
     qDebug() << "TERMINAL CONECTADO: " << ip << port;
     logger()->info(QStringLiteral("Terminal conectado: %1:%2").arg(ip).arg(port));
@@ -236,7 +360,7 @@ Terminal* ZuvController::handleConnect(QString ip, uint port)
     runOnOwnerThread([&] { terminal = findOrCreate(ip, port, mac); });
     QThread::msleep(ulong(qMax(0, connectWait.load())));
     const QString version = probeVersion(ip, port, getVersion(ip, port));
-    runOnOwnerThread([&] { finishConnect(terminal, version); });
+    runOnOwnerThread([&] { finishConnect(terminal, ip, version, since); });
     return terminal;
 }
 
@@ -280,7 +404,8 @@ QString ZuvController::probeVersion(const QString& ip, uint port, QString versio
     return version;
 }
 
-void ZuvController::finishConnect(Terminal* terminal, const QString& version)
+void ZuvController::finishConnect(Terminal* terminal, const QString& ip, const QString& version,
+                                  quint64 since)
 {
     qDebug() << version;
     QString plain = version;
@@ -290,8 +415,14 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version)
         terminal->versao = parts.at(0);
         terminal->versao_firmware = parts.at(1);
     }
-    terminal->desconectado = false;
-    terminal->ultima_conexao = QDateTime::currentDateTime();
+    // A disconnect of this address taken after the connect leaves it disconnected.
+    const bool left = lastDisconnect.value(ip) > since;
+    if (!left) {
+        terminal->desconectado = false;
+        terminal->ultima_conexao = QDateTime::currentDateTime();
+    } else if (!terminal->ultima_desconexao.isValid()) {
+        terminal->ultima_desconexao = QDateTime::currentDateTime();
+    }
 
     bool isNew = false;
     {
@@ -300,12 +431,23 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version)
         if (isNew)
             terminais.append(terminal);
     }
-    if (isNew)
-        dbController.insertTerminal(terminal);
+    store(terminal, isNew);
+    if (left)
+        emit terminalDesconectado(terminal);
     else
-        dbController.updateTerminal(terminal);
-    emit terminalConectado(terminal);
+        emit terminalConectado(terminal);
     emit terminaisChanged();
+}
+
+void ZuvController::store(const Terminal* terminal, bool isNew)
+{
+    const std::shared_ptr<Terminal> copy = copyOf(terminal);
+    writer.start([this, copy, isNew] {
+        if (isNew)
+            dbController.insertTerminal(copy.get());
+        else
+            dbController.updateTerminal(copy.get());
+    });
 }
 
 void ZuvController::handleBarcode(QString ip, uint port, QString code)
@@ -314,19 +456,55 @@ void ZuvController::handleBarcode(QString ip, uint port, QString code)
                        .arg(ip)
                        .arg(port)
                        .arg(code));
-    Produto* produto = dbController.getProduct(code);
-    const QStringList lines = dbController.getDisplayText(produto);
-
+    if (!isTerminalAddress(ip))
+        return;
     Terminal* terminal = nullptr;
     {
         QMutexLocker locker(&mutex);
         terminal = findByIp(ip);
     }
-    if (!terminal || terminal->desconectado)
-        terminal = handleConnect(ip, port);
+    if (!terminal || terminal->desconectado) {
+        connectThenAnswer({ip, port, code});
+        return;
+    }
+    answerBarcode(terminal, ip, port, code);
+}
+
+void ZuvController::connectThenAnswer(const Barcode& barcode)
+{
+    // The tick goes on; the code is answered once its terminal's connect is done.
+    QList<Barcode>& waiting = waitingForConnect[barcode.ip];
+    waiting.append(barcode);
+    if (waiting.size() > 1)
+        return;
+    const QString ip = barcode.ip;
+    const uint port = barcode.port;
+    const quint64 since = eventCount;
+    pool.start([this, ip, port, since] {
+        if (stopping)
+            return;
+        Terminal* terminal = handleConnect(ip, port, since);
+        QMetaObject::invokeMethod(
+            this, [this, ip, terminal] { answerWaiting(ip, terminal); }, Qt::QueuedConnection);
+    });
+}
+
+void ZuvController::answerWaiting(const QString& ip, Terminal* terminal)
+{
+    const QList<Barcode> waiting = waitingForConnect.take(ip);
+    for (const Barcode& barcode : waiting)
+        answerBarcode(terminal, barcode.ip, barcode.port, barcode.code);
+}
+
+void ZuvController::answerBarcode(Terminal* terminal, const QString& ip, uint port,
+                                  const QString& code)
+{
+    Produto* produto = dbController.getProduct(code);
+    const QStringList lines = dbController.getDisplayText(produto);
+
     terminal->ultimo_codigo_consultado = code;
     terminal->ultima_consulta = QDateTime::currentDateTime();
-    dbController.updateTerminal(terminal);
+    store(terminal, false);
     emit terminaisChanged();
 
     if (produto) {

@@ -242,6 +242,8 @@ QString ZuvControllerTest::missingInOrder(const QStringList& expected)
 
 QList<Terminal*> ZuvControllerTest::stored()
 {
+    if (controller)
+        controller->waitForStores();
     return catalogue->getTerminais();
 }
 
@@ -345,19 +347,22 @@ void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
     script->setSlot("10.0.0.3", 4100, slotWith("AA:00:00:00:00:03", "ZUV5000|2.0"));
     script->queueBarcode("10.0.0.3", 4100, "789");
 
-    QString codeStoredWhenChanged;
+    QString codeWhenChanged;
     size_t answersWhenChanged = 99;
     connect(controller.get(), &ZuvController::terminaisChanged, this, [&] {
-        for (Terminal* t : stored()) {
+        for (Terminal* t : controller->terminalList()) {
             if (t->mac == "AA:00:00:00:00:03")
-                codeStoredWhenChanged = t->ultimo_codigo_consultado;
+                codeWhenChanged = t->ultimo_codigo_consultado;
         }
         answersWhenChanged = script->callsNamed("bSendPriceNew").size();
     });
+    // The tick does not wait for the connect; the answer follows it.
     QElapsedTimer clock;
     clock.start();
     tick();
-    QVERIFY(clock.elapsed() >= 2900);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(script->callsNamed("bSendPriceNew").empty());
+    QTRY_COMPARE_WITH_TIMEOUT(script->callsNamed("bSendPriceNew").size(), size_t(1), 15000);
 
     const auto macRead = script->callsNamed("GetMacAddress");
     const auto versionRead = script->callsNamed("GetZuvVersion");
@@ -371,16 +376,14 @@ void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
     QVERIFY(!terminal->desconectado);
     QCOMPARE(terminal->versao, QString("ZUV5000"));
 
-    const QList<Terminal*> rows = stored();
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first()->ultimo_codigo_consultado, QString("789"));
-    QCOMPARE(rows.first()->port, QString("4100"));
-    // The last change report comes with the query stored and nothing sent yet.
-    QCOMPARE(codeStoredWhenChanged, QString("789"));
+    QTRY_COMPARE(stored().size(), 1);
+    QTRY_COMPARE(stored().first()->ultimo_codigo_consultado, QString("789"));
+    QCOMPARE(stored().first()->port, QString("4100"));
+    // The last change report comes with the query recorded and nothing sent yet.
+    QCOMPARE(codeWhenChanged, QString("789"));
     QCOMPARE(answersWhenChanged, size_t(0));
 
     const auto sent = script->callsNamed("bSendPriceNew");
-    QCOMPARE(sent.size(), size_t(1));
     QCOMPARE(toList(sent.front().args),
              QStringList({"10.0.0.3:4100", "Arroz tipo 1", "11,00", "12,50", ""}));
     QVERIFY(logged("INFO", "Leitura de codigo de barras do terminal 10.0.0.3:4100: 789"));
@@ -683,6 +686,7 @@ void ZuvControllerTest::disconnectMarksAndStoresTheRecord()
     // A barcode from it now connects it again before the answer.
     script->queueBarcode("10.0.1.2", 4000, "789");
     tick();
+    QTRY_COMPARE(script->callsNamed("bSendPriceNew").size(), size_t(1));
     QVERIFY(!terminal->desconectado);
     QCOMPARE(controller->terminalList().size(), 1);
 }
