@@ -109,6 +109,7 @@ bool ZuvControllerEndToEndTest::scanAndWait(FakeTerminal& terminal, const std::s
 
 Terminal* ZuvControllerEndToEndTest::storedRecord(const QString& ip)
 {
+    controller->waitForStores();
     for (Terminal* terminal : catalogue->getTerminais()) {
         if (terminal->ip == ip)
             return terminal;

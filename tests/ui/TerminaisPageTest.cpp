@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -70,17 +71,21 @@ const std::vector<std::string> newerAnswer = {"192.168.0.50",
                                               "3",
                                               "segredo123"};
 
+// Traces come also from the thread that reads the configuration.
+QMutex tracesMutex;
 QStringList traces;
 
 void keepTrace(QtMsgType, const QMessageLogContext&, const QString& message)
 {
+    QMutexLocker locker(&tracesMutex);
     traces << message;
 }
 
 // The editor's trace of a read configuration, as written to the debug output.
 QString confTrace()
 {
-    for (const QString& trace : traces) {
+    QMutexLocker locker(&tracesMutex);
+    for (const QString& trace : qAsConst(traces)) {
         if (trace.startsWith("CONF: "))
             return trace;
     }
@@ -224,6 +229,8 @@ private slots:
         traces.clear();
         QtMessageHandler previous = qInstallMessageHandler(keepTrace);
         clickRow(rowOf(prefixOf(*terminal)));
+        // The rows are filled when the answer comes.
+        QTRY_VERIFY_WITH_TIMEOUT(!confTrace().isEmpty(), 15000);
         qInstallMessageHandler(previous);
         // The password never reaches the debug output in the clear.
         QVERIFY2(!confTrace().isEmpty(), qPrintable(traces.join('\n')));
@@ -278,7 +285,7 @@ private slots:
         terminal->setConfig2Answer(FakeTerminal::config2Answer({"192.168.7.7", "192.168.7.1"}));
         row("Gateway")->setText("192.168.0.254");
         clickRow(rowOf(prefixOf(*terminal)));
-        QCOMPARE(row("IP Terminal")->text(), QString("192.168.7.7"));
+        QTRY_COMPARE_WITH_TIMEOUT(row("IP Terminal")->text(), QString("192.168.7.7"), 15000);
         QCOMPARE(row("IP Servidor")->text(), QString("192.168.7.1"));
         QCOMPARE(row("Gateway")->text(), QString("192.168.0.254"));
         QCOMPARE(row("Linha 1")->text(), QString("NOVA OFERTA"));
@@ -298,7 +305,7 @@ private slots:
         view->setCurrentIndex(view->model()->index(rowOf(prefixOf(*terminal)), 0));
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(loads.count(), 1);
-        QCOMPARE(row("Linha 1")->text(), QString("OFERTA 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(row("Linha 1")->text(), QString("OFERTA 1"), 15000);
     }
 
     void disconnectedTerminalCausesNoTraffic()
@@ -339,7 +346,7 @@ private slots:
         listedRecord("127.0.0.1")->versao_firmware = "velha";
         terminal->clearReceived();
         clickRow(rowOf(prefixOf(*terminal)));
-        QVERIFY(headerTexts(edit).contains("2.0.1"));
+        QTRY_VERIFY_WITH_TIMEOUT(headerTexts(edit).contains("2.0.1"), 15000);
         QVERIFY(!headerTexts(edit).contains("velha"));
 
         QCOMPARE(row("IP Servidor")->text(), QString("192.168.3.10"));
@@ -366,8 +373,8 @@ private slots:
         QVERIFY(connectTerminal());
         listedRecord("127.0.0.1")->versao_firmware = "1.9";
         clickRow(rowOf(prefixOf(*terminal)));
+        QTRY_COMPARE_WITH_TIMEOUT(row("Linha 8")->text(), QString("OFERTA 8"), 15000);
         QVERIFY2(headerTexts(edit).contains("1.9"), qPrintable(headerTexts(edit).join('|')));
-        QCOMPARE(row("Linha 8")->text(), QString("OFERTA 8"));
     }
 
     void removerTakesTheTerminalEverywhere()
