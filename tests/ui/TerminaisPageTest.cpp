@@ -2,6 +2,7 @@
 #include "BaseEditRow.h"
 #include "Button.h"
 #include "FakeTerminal.h"
+#include "Log.h"
 #include "PageTestHelpers.h"
 #include "TerminaisEdit.h"
 #include "TerminaisEditHeader.h"
@@ -14,8 +15,10 @@
 #include <QListView>
 #include <QMutex>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -147,16 +150,18 @@ class TerminaisPageTest : public QObject
     BaseEditRow* row(const QString& caption) { return pagetest::row<BaseEditRow>(edit, caption); }
 
     // A fake terminal connected, and listed once the server has finished connecting it.
-    bool connectTerminal()
+    bool connectTerminal() { return connectTerminal(*terminal); }
+
+    bool connectTerminal(FakeTerminal& fake)
     {
-        if (!terminal->connect())
+        if (!fake.connect())
             return false;
-        const QString port = QString::number(terminal->localPort());
+        const QString port = QString::number(fake.localPort());
         QSignalSpy connected(&hub->zuvController, &ZuvController::terminalConectado);
         for (int i = 0; i < 300; ++i) {
             Terminal* record = listedRecord("127.0.0.1");
             if (record && record->port == port && !record->desconectado &&
-                rowOf(prefixOf(*terminal)) >= 0 && !connected.isEmpty())
+                rowOf(prefixOf(fake)) >= 0 && !connected.isEmpty())
                 return true;
             QTest::qWait(100);
         }
@@ -375,6 +380,50 @@ private slots:
         clickRow(rowOf(prefixOf(*terminal)));
         QTRY_COMPARE_WITH_TIMEOUT(row("Linha 8")->text(), QString("OFERTA 8"), 15000);
         QVERIFY2(headerTexts(edit).contains("1.9"), qPrintable(headerTexts(edit).join('|')));
+    }
+
+    void silentTerminalLeavesTheWindowAnswering()
+    {
+        FakeTerminal& answering = *terminal;
+        FakeTerminal silent;
+        silent.setConfig2Answer(""); // the library waits its ten checks for an answer
+        QVERIFY(connectTerminal(silent));
+        auto recordOf = [](const FakeTerminal& fake) {
+            auto record = std::make_unique<Terminal>();
+            record->ip = "127.0.0.1";
+            record->port = QString::number(fake.localPort());
+            return record;
+        };
+        bool silentReadEnded = false;
+        connect(Log::instance(), &Log::newLog, this, [&](const QString& line) {
+            silentReadEnded |= line.contains("Falha na leitura de configuracao");
+        });
+        QSignalSpy dialogs(hub.get(), &ViewController::openDialog);
+        int timerTicks = 0;
+        QTimer gui;
+        connect(&gui, &QTimer::timeout, this, [&] { ++timerTicks; });
+        gui.start(100);
+
+        QElapsedTimer clock;
+        clock.start();
+        edit->loadTerminal(recordOf(silent).get());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // Meanwhile the window's timers run and another terminal's scan is answered.
+        answering.clearReceived();
+        QVERIFY(answering.scan("999"));
+        QTRY_VERIFY_WITH_TIMEOUT(answering.count("#nfound") > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(timerTicks >= 5, 5000);
+        QVERIFY(!silentReadEnded);
+
+        // A newer selection wins over the read still on its way.
+        row("Linha 1")->setText("antes");
+        edit->loadTerminal(recordOf(answering).get());
+        QTRY_COMPARE_WITH_TIMEOUT(row("Linha 1")->text(), QString("OFERTA 1"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(silentReadEnded, 20000);
+        QTest::qWait(300);
+        QCOMPARE(dialogs.count(), 0);
+        QCOMPARE(row("Linha 1")->text(), QString("OFERTA 1"));
+        QVERIFY(headerTexts(edit).contains(QString::number(answering.localPort())));
     }
 
     void removerTakesTheTerminalEverywhere()
