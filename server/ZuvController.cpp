@@ -18,6 +18,8 @@ constexpr int maxEventsPerKind = 32;
 constexpr int maxPoolThreads = 50;
 constexpr int textBufferSize = 256;
 constexpr int answerBufferSize = 512;
+// How long a disconnect is remembered for a connect of the same connection reported late.
+constexpr qint64 leftConnectionMemoryMs = 60 * 1000;
 
 // A text as the library takes it: Latin-1, NUL-terminated, cut to 255 bytes.
 struct TextBuffer
@@ -240,7 +242,7 @@ void ZuvController::process()
         return fromLibrary(ipText, textBufferSize);
     };
 
-    leftThisTick.clear();
+    forgetOldDisconnects();
     for (int i = 0; i < maxEventsPerKind && api.bDisconnect && api.bDisconnect(&address); ++i) {
         qDebug() << "disconnectou";
         handleDisconnect(dotted(), address.port);
@@ -252,11 +254,23 @@ void ZuvController::process()
             qDebug() << "conexao sem endereco de terminal:" << ip << port;
             continue;
         }
-        // Disconnects are taken first: one of this very connection in this tick came after it.
-        const QString key = connectionKey(ip, port);
-        startConnect(ip, port, leftThisTick.contains(key) ? leftThisTick.value(key) - 1 : eventCount);
+        // Disconnects are taken first, and the library may report a connect late: a disconnect
+        // of this very connection already taken came after it.
+        const auto left = recentlyLeft.constFind(connectionKey(ip, port));
+        startConnect(ip, port, left != recentlyLeft.constEnd() ? left->number - 1 : eventCount);
     }
     takeBarcodes();
+}
+
+void ZuvController::forgetOldDisconnects()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = recentlyLeft.begin(); it != recentlyLeft.end();) {
+        if (now - it->atMs > leftConnectionMemoryMs)
+            it = recentlyLeft.erase(it);
+        else
+            ++it;
+    }
 }
 
 void ZuvController::startConnect(const QString& ip, uint port, quint64 since)
@@ -331,7 +345,7 @@ void ZuvController::handleDisconnect(QString ip, uint port)
     logger()->info(QStringLiteral("Terminal desconectado: %1:%2").arg(ip).arg(port));
     ++eventCount;
     lastDisconnect.insert(ip, eventCount);
-    leftThisTick.insert(connectionKey(ip, port), eventCount);
+    recentlyLeft.insert(connectionKey(ip, port), {eventCount, QDateTime::currentMSecsSinceEpoch()});
     QMutexLocker locker(&mutex);
     Terminal* terminal = findByIp(ip);
     if (!terminal) {
@@ -360,7 +374,9 @@ Terminal* ZuvController::handleConnect(QString ip, uint port, quint64 since)
     runOnOwnerThread([&] { terminal = findOrCreate(ip, port, mac); });
     QThread::msleep(ulong(qMax(0, connectWait.load())));
     const QString version = probeVersion(ip, port, getVersion(ip, port));
-    runOnOwnerThread([&] { finishConnect(terminal, ip, version, since); });
+    // Neither read: the library holds no connection for this address any more.
+    const bool gone = mac.isNull() && version.isNull();
+    runOnOwnerThread([&] { finishConnect(terminal, ip, version, since, gone); });
     return terminal;
 }
 
@@ -405,7 +421,7 @@ QString ZuvController::probeVersion(const QString& ip, uint port, QString versio
 }
 
 void ZuvController::finishConnect(Terminal* terminal, const QString& ip, const QString& version,
-                                  quint64 since)
+                                  quint64 since, bool gone)
 {
     qDebug() << version;
     QString plain = version;
@@ -416,7 +432,7 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& ip, const Q
         terminal->versao_firmware = parts.at(1);
     }
     // A disconnect of this address taken after the connect leaves it disconnected.
-    const bool left = lastDisconnect.value(ip) > since;
+    const bool left = gone || lastDisconnect.value(ip) > since;
     if (!left) {
         terminal->desconectado = false;
         terminal->ultima_conexao = QDateTime::currentDateTime();

@@ -90,10 +90,11 @@ private:
     void connectThenAnswer(const Barcode& barcode);
     void answerWaiting(const QString& ip, Terminal* terminal);
     void startConnect(const QString& ip, uint port, quint64 since);
+    void forgetOldDisconnects();
 
     Terminal* findOrCreate(const QString& ip, uint port, const QString& mac);
     void finishConnect(Terminal* terminal, const QString& ip, const QString& version,
-                       quint64 since);
+                       quint64 since, bool gone);
     void store(const Terminal* terminal, bool isNew);
     Terminal* findByIp(const QString& ip);
     Terminal* findPending(const QString& ip);
@@ -126,7 +127,12 @@ private:
     // overtook leaves the record disconnected. Controller's thread only.
     quint64 eventCount = 0;
     QHash<QString, quint64> lastDisconnect;   // by ip
-    QHash<QString, quint64> leftThisTick;     // by "ip:port", this tick's disconnects
+    struct Left
+    {
+        quint64 number;
+        qint64 atMs;
+    };
+    QHash<QString, Left> recentlyLeft; // by "ip:port", the last minute's disconnects
     // Codes of terminals not yet connected, answered once their connect is done (by ip).
     QHash<QString, QList<Barcode>> waitingForConnect;
     // Codes taken in a full tick from terminals already served in it: first in the next.
