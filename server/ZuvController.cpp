@@ -344,7 +344,6 @@ void ZuvController::handleDisconnect(QString ip, uint port)
     qDebug() << "TERMINAL DESCONECTADO: " << ip << port;
     logger()->info(QStringLiteral("Terminal desconectado: %1:%2").arg(ip).arg(port));
     ++eventCount;
-    lastDisconnect.insert(ip, eventCount);
     recentlyLeft.insert(connectionKey(ip, port), {eventCount, QDateTime::currentMSecsSinceEpoch()});
     QMutexLocker locker(&mutex);
     Terminal* terminal = findByIp(ip);
@@ -376,7 +375,7 @@ Terminal* ZuvController::handleConnect(QString ip, uint port, quint64 since)
     const QString version = probeVersion(ip, port, getVersion(ip, port));
     // Neither read: the library holds no connection for this address any more.
     const bool gone = mac.isNull() && version.isNull();
-    runOnOwnerThread([&] { finishConnect(terminal, ip, version, since, gone); });
+    runOnOwnerThread([&] { finishConnect(terminal, version, gone || leftSince(ip, port, since)); });
     return terminal;
 }
 
@@ -420,8 +419,14 @@ QString ZuvController::probeVersion(const QString& ip, uint port, QString versio
     return version;
 }
 
-void ZuvController::finishConnect(Terminal* terminal, const QString& ip, const QString& version,
-                                  quint64 since, bool gone)
+bool ZuvController::leftSince(const QString& ip, uint port, quint64 since) const
+{
+    const auto left = recentlyLeft.constFind(connectionKey(ip, port));
+    return left != recentlyLeft.constEnd() && left->number > since;
+}
+
+// left: the connection ended while it was being connected; the record stays disconnected.
+void ZuvController::finishConnect(Terminal* terminal, const QString& version, bool left)
 {
     qDebug() << version;
     QString plain = version;
@@ -431,8 +436,6 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& ip, const Q
         terminal->versao = parts.at(0);
         terminal->versao_firmware = parts.at(1);
     }
-    // A disconnect of this address taken after the connect leaves it disconnected.
-    const bool left = gone || lastDisconnect.value(ip) > since;
     if (!left) {
         terminal->desconectado = false;
         terminal->ultima_conexao = QDateTime::currentDateTime();

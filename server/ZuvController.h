@@ -93,8 +93,8 @@ private:
     void forgetOldDisconnects();
 
     Terminal* findOrCreate(const QString& ip, uint port, const QString& mac);
-    void finishConnect(Terminal* terminal, const QString& ip, const QString& version,
-                       quint64 since, bool gone);
+    void finishConnect(Terminal* terminal, const QString& version, bool left);
+    bool leftSince(const QString& ip, uint port, quint64 since) const;
     void store(const Terminal* terminal, bool isNew);
     Terminal* findByIp(const QString& ip);
     Terminal* findPending(const QString& ip);
@@ -123,10 +123,9 @@ private:
 
     // Terminal rows are written on one writer thread, in the order this thread made them.
     QThreadPool writer;
-    // Disconnects are numbered; a connect task that a later disconnect of its address
+    // Disconnects are numbered; a connect task that a later disconnect of its connection
     // overtook leaves the record disconnected. Controller's thread only.
     quint64 eventCount = 0;
-    QHash<QString, quint64> lastDisconnect;   // by ip
     struct Left
     {
         quint64 number;
