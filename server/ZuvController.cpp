@@ -87,23 +87,6 @@ QString connectionKey(const QString& ip, uint port)
     return ip + QLatin1Char(':') + QString::number(port);
 }
 
-// A copy of the record for the writer thread, which must not read the live one.
-std::shared_ptr<Terminal> copyOf(const Terminal* terminal)
-{
-    auto copy = std::make_shared<Terminal>();
-    copy->ip = terminal->ip;
-    copy->port = terminal->port;
-    copy->mac = terminal->mac;
-    copy->versao = terminal->versao;
-    copy->versao_firmware = terminal->versao_firmware;
-    copy->ultima_consulta = terminal->ultima_consulta;
-    copy->ultimo_codigo_consultado = terminal->ultimo_codigo_consultado;
-    copy->ultima_conexao = terminal->ultima_conexao;
-    copy->ultima_desconexao = terminal->ultima_desconexao;
-    copy->desconectado = terminal->desconectado;
-    return copy;
-}
-
 } // namespace
 
 struct ZuvController::OwnerJob
@@ -460,7 +443,8 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version, bo
 
 void ZuvController::store(const Terminal* terminal, bool isNew)
 {
-    const std::shared_ptr<Terminal> copy = copyOf(terminal);
+    // The writer thread must not read the live record.
+    const std::shared_ptr<Terminal> copy = terminal->copy();
     writer.start([this, copy, isNew] {
         if (isNew)
             dbController.insertTerminal(copy.get());

@@ -110,7 +110,7 @@ void TerminaisEdit::loadTerminal(Terminal* terminal)
 {
     qDebug() << "LOAD TERMINAL: " << terminal->ip << terminal->port;
     // The given record lives only during this call.
-    shown = std::make_unique<Terminal>(terminal->toJson());
+    shown = terminal->copy();
     const quint64 ticket = ++selection;
     header->setTerminal(shown.get());
     if (terminal->desconectado)

@@ -50,6 +50,16 @@ class ZuvControllerStartupTest : public QObject
         QVERIFY(process.waitForStarted(10000));
     }
 
+    // The program with the real library, once it has started its terminal server.
+    void startServing(QProcess& process)
+    {
+        startProgram(process, "libzuvLorvo.so");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
+                 process.readAll().constData());
+    }
+
     void stopProgram(QProcess& process)
     {
         process.terminate(); // SIGTERM: the same path as the tray's "Fechar"
@@ -73,11 +83,9 @@ private slots:
             QVERIFY(catalogue.insertProduct(0, "789", "Arroz", "12,50", "11,00", "0", 0, 0) != -1);
         }
         QProcess process;
-        startProgram(process, "libzuvLorvo.so");
+        startServing(process);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
-                 process.readAll().constData());
         const QStringList startup = logMessages(programDir);
         QCOMPARE(startup.first(), QString("Iniciando programa..."));
         QVERIFY(startup.indexOf("Inicializando servidor ZUV...") <
@@ -105,11 +113,9 @@ private slots:
     void quitWaitsForAConnectTask()
     {
         QProcess process;
-        startProgram(process, "libzuvLorvo.so");
+        startServing(process);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
-                 process.readAll().constData());
         zuvtest::FakeTerminal terminal;
         QVERIFY(terminal.connect());
         const QString connected =
@@ -135,11 +141,9 @@ private slots:
     void quitDropsQueuedConnects()
     {
         QProcess process;
-        startProgram(process, "libzuvLorvo.so");
+        startServing(process);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
-                 process.readAll().constData());
         // 60 connects for a pool of 50 threads: 10 wait in its queue.
         std::vector<std::unique_ptr<zuvtest::FakeTerminal>> terminals;
         for (int i = 0; i < 60; ++i) {
@@ -163,11 +167,9 @@ private slots:
     void secondProgramServesOnceThePortsAreFree()
     {
         QProcess first;
-        startProgram(first, "libzuvLorvo.so");
+        startServing(first);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
-                 first.readAll().constData());
 
         programDir = zuvtest::freshCurrentDir();
         workDir = zuvtest::freshCurrentDir();
