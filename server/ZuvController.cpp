@@ -111,7 +111,6 @@ ZuvController::ZuvController(const TerminalLinkApi& api, QObject* parent)
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &ZuvController::process);
     pool.setMaxThreadCount(maxPoolThreads);
-    writer.setMaxThreadCount(1);
 }
 
 ZuvController::~ZuvController()
@@ -129,7 +128,6 @@ ZuvController::~ZuvController()
     while (!pool.waitForDone(20))
         runOwnerJobs();
     runOwnerJobs();
-    waitForStores();
 }
 
 QList<Terminal*> ZuvController::terminalList()
@@ -140,11 +138,6 @@ QList<Terminal*> ZuvController::terminalList()
         return terminais;
     QMutexLocker locker(&mutex);
     return terminais;
-}
-
-void ZuvController::waitForStores()
-{
-    writer.waitForDone();
 }
 
 void ZuvController::setConnectWait(int milliseconds)
@@ -441,16 +434,14 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version, bo
     emit terminaisChanged();
 }
 
+// On this thread, through the connection the barcode lookups use: a second connection writing
+// at the same time would make those lookups wait for the catalogue's lock.
 void ZuvController::store(const Terminal* terminal, bool isNew)
 {
-    // The writer thread must not read the live record.
-    const std::shared_ptr<Terminal> copy = terminal->copy();
-    writer.start([this, copy, isNew] {
-        if (isNew)
-            dbController.insertTerminal(copy.get());
-        else
-            dbController.updateTerminal(copy.get());
-    });
+    if (isNew)
+        dbController.insertTerminal(terminal);
+    else
+        dbController.updateTerminal(terminal);
 }
 
 void ZuvController::handleBarcode(QString ip, uint port, QString code)

@@ -248,8 +248,6 @@ QString ZuvControllerTest::missingInOrder(const QStringList& expected)
 
 QList<Terminal*> ZuvControllerTest::stored()
 {
-    if (controller)
-        controller->waitForStores();
     return catalogue->getTerminais();
 }
 
