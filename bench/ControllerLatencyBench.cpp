@@ -3,8 +3,15 @@
 // a second. Reports latency from scan to answer (p50, p99, max), the share of scans answered
 // and the CPU time the program used meanwhile.
 //
-//   ControllerLatencyBench [--terminals 25] [--seconds 60]
+//   ControllerLatencyBench [--terminals 25] [--seconds 60] [--run steady|joining|busy|editor]
 //   ControllerLatencyBench --import 600000
+//
+// Runs, all measuring the N terminals' answers:
+//   steady   the N terminals alone;
+//   joining  a new terminal joins every 10 s and scans at once;
+//   busy     two more terminals, in the lowest slots, scan again the moment they are answered;
+//   editor   the controller and the terminal editor in this process, the editor reading the
+//            configuration of a terminal that never answers it, again whenever a read ends.
 //
 // With --import, one terminal scans every 0.25 s, first with the program idle, then while
 // the program's automatic import reads a product file of that many lines; both phases
@@ -14,8 +21,12 @@
 
 #include "Database.h"
 #include "FakeTerminal.h"
+#include "Log.h"
+#include "TerminaisEdit.h"
+#include "Terminal.h"
+#include "ViewController.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,12 +37,15 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 #include <vector>
 
 using zuvtest::FakeTerminal;
+using Fakes = std::vector<std::unique_ptr<FakeTerminal>>;
 
 namespace {
 
@@ -295,15 +309,157 @@ int importRun(const QString& programDir, const QString& workDir, int lines)
     return 0;
 }
 
+// Scans spread over each second, terminal i at i * (1000 / N) ms; scan k asks for product
+// k % 100, so a scan whose code the library replaced is seen as unanswered. each runs once per
+// loop with the elapsed time.
+struct Measured
+{
+    int scans = 0;
+    std::vector<double> latencies;
+    std::vector<double> lateness; // of our own scans against their schedule
+    double seconds = 0;
+};
+
+Measured measure(Fakes& fakes, int seconds, const std::function<void(qint64)>& each)
+{
+    const size_t terminals = fakes.size();
+    Measured result;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::vector<qint64>> scannedAt{terminals};
+    std::vector<size_t> consumed(terminals, 0);
+    const qint64 end = qint64(seconds) * 1000;
+    while (clock.elapsed() < end + 3000) {
+        const qint64 now = clock.elapsed();
+        for (size_t i = 0; i < terminals; ++i) {
+            FakeTerminal& fake = *fakes[i];
+            auto& times = scannedAt[i];
+            const qint64 due = qint64(times.size()) * 1000 + qint64(i) * 1000 / qint64(terminals);
+            if (due < end && now >= due) {
+                const int product = int(times.size()) % productCount;
+                times.push_back(clock.elapsed());
+                result.lateness.push_back(double(times.back() - due));
+                fake.scan(std::to_string(firstCode + product));
+                ++result.scans;
+            }
+            collectAnswers(fake, consumed[i], times, clock.elapsed(), result.latencies);
+        }
+        each(now);
+        if (now >= end && int(result.latencies.size()) == result.scans)
+            break;
+        QThread::msleep(1);
+    }
+    result.seconds = double(clock.elapsed()) / 1000.0;
+    return result;
+}
+
+void report(const Measured& m, double cpu, const QString& programDir)
+{
+    std::printf("%d scans, %zu answered (%.1f %%)\n", m.scans, m.latencies.size(),
+                m.scans ? 100.0 * double(m.latencies.size()) / m.scans : 0.0);
+    std::printf("latency ms: p50 %.0f, p99 %.0f, max %.0f\n", percentile(m.latencies, 0.5),
+                percentile(m.latencies, 0.99),
+                m.latencies.empty() ? 0.0
+                                    : *std::max_element(m.latencies.begin(), m.latencies.end()));
+    std::printf("program CPU: %.2f s in %.1f s (%.1f %% of one core)\n", cpu, m.seconds,
+                100.0 * cpu / m.seconds);
+    std::printf("scan lateness ms (this program): p99 %.0f, max %.0f\n",
+                percentile(m.lateness, 0.99), percentile(m.lateness, 1.0));
+    if (programDir.isEmpty())
+        return;
+    const std::vector<double> ticks = tickIntervals(programDir);
+    std::printf("tick intervals ms (from the log): %zu, min %.0f, max %.0f\n", ticks.size(),
+                percentile(ticks, 0.0), percentile(ticks, 1.0));
+}
+
+bool connectAll(Fakes& fakes, int count, const std::string& prefix)
+{
+    for (int i = 0; i < count; ++i) {
+        fakes.push_back(std::make_unique<FakeTerminal>());
+        if (!prefix.empty())
+            fakes.back()->setLocalAddress(prefix + std::to_string(i + 1));
+        if (!fakes.back()->connect()) {
+            std::fprintf(stderr, "terminal %d could not connect\n", i);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Debug traces of the in-process run would cost this process more than the program pays.
+void dropDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// The editor run: controller, catalogue and editor in this process, on this thread.
+int runEditor(int terminals, int seconds)
+{
+    qInstallMessageHandler(dropDebug);
+    ViewController hub;
+    TerminaisEdit edit(&hub);
+    ZuvController& controller = hub.zuvController;
+    if (!controller.init(0)) {
+        std::fprintf(stderr, "the terminal server did not start (ports in use?)\n");
+        return 1;
+    }
+    controller.start();
+    std::atomic<int> versions{0};
+    std::atomic<int> failedReads{0};
+    QObject::connect(Log::instance(), &Log::newLog, &edit, [&](const QString& line) {
+        versions += line.contains("Leitura de versao bem sucedida") ? 1 : 0;
+        failedReads += line.contains("Falha na leitura de configuracao") ? 1 : 0;
+    }, Qt::DirectConnection);
+
+    FakeTerminal silent;
+    silent.setLocalAddress("127.0.4.1");
+    silent.setConfig2Answer("");
+    Fakes fakes;
+    if (!silent.connect() || !connectAll(fakes, terminals, "127.0.5."))
+        return 1;
+    QElapsedTimer listing;
+    listing.start();
+    while (versions < terminals + 1 && listing.elapsed() < 60000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    if (versions < terminals + 1) {
+        std::fprintf(stderr, "not every terminal was listed\n");
+        return 1;
+    }
+    Terminal record;
+    record.ip = "127.0.4.1";
+    record.port = QString::number(silent.localPort());
+    int reads = 0;
+    const double cpuBefore = cpuSeconds(QCoreApplication::applicationPid());
+    const Measured m = measure(fakes, seconds, [&](qint64) {
+        if (failedReads >= reads) { // the last read has ended: select the silent one again
+            ++reads;
+            edit.loadTerminal(&record);
+        }
+        QCoreApplication::processEvents();
+    });
+    const double cpu = cpuSeconds(QCoreApplication::applicationPid()) - cpuBefore;
+    std::printf("run editor: terminals %d, %d s, %d reads of a silent terminal started\n",
+                terminals, seconds, reads);
+    report(m, cpu, QString());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int importLines = argument(args, "--import", 0);
     const int terminals = argument(args, "--terminals", 25);
     const int seconds = argument(args, "--seconds", 60);
+    const int at = args.indexOf("--run");
+    const QString run = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : "steady";
 
     QTemporaryDir programDir;
     QTemporaryDir workDir;
@@ -315,8 +471,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not set up the program folder or the catalogue\n");
         return 1;
     }
+    if (run == "editor")
+        return runEditor(terminals, seconds);
     if (importLines > 0)
         writeAutoImportConfig(workDir.path(), workDir.path() + "/import.csv");
+
     QProcess server;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -338,68 +497,56 @@ int main(int argc, char** argv)
         return rc;
     }
 
-    std::vector<std::unique_ptr<FakeTerminal>> fakes;
-    for (int i = 0; i < terminals; ++i) {
-        fakes.push_back(std::make_unique<FakeTerminal>());
-        if (!fakes.back()->connect()) {
-            std::fprintf(stderr, "terminal %d could not connect\n", i);
-            return 1;
-        }
-    }
+    // The busy ones connect first and so take the lowest slots.
+    Fakes busy;
+    if (run == "busy" && !connectAll(busy, 2, "127.0.3."))
+        return 1;
+    Fakes fakes;
+    if (!connectAll(fakes, terminals, std::string()))
+        return 1;
+    const int listed = terminals + int(busy.size());
     // Listed first: every connect task has read the version after its wait.
-    if (!waitForLog(programDir.path(), "Leitura de versao bem sucedida", terminals, 60000)) {
+    if (!waitForLog(programDir.path(), "Leitura de versao bem sucedida", listed, 60000)) {
         std::fprintf(stderr, "not every terminal was listed\n");
         return 1;
     }
     QThread::msleep(500);
-
-    const double cpuBefore = cpuSeconds(server.processId());
-    QElapsedTimer clock;
-    clock.start();
-    // Scans spread over each second, terminal i at i * (1000 / N) ms; scan k asks for
-    // product k % 100, so a scan whose code the library replaced is seen as unanswered.
-    std::vector<std::vector<qint64>> scannedAt{size_t(terminals)};
-    std::vector<size_t> consumed(size_t(terminals), 0);
-    std::vector<double> latencies;
-    std::vector<double> lateness; // of our own scans against their schedule
-    const qint64 end = qint64(seconds) * 1000;
-    int scans = 0;
-    while (clock.elapsed() < end + 3000) {
-        const qint64 now = clock.elapsed();
-        for (int i = 0; i < terminals; ++i) {
-            FakeTerminal& fake = *fakes[size_t(i)];
-            auto& times = scannedAt[size_t(i)];
-            const qint64 due = qint64(times.size()) * 1000 + i * 1000 / terminals;
-            if (due < end && now >= due) {
-                const int product = int(times.size()) % productCount;
-                times.push_back(clock.elapsed());
-                lateness.push_back(double(times.back() - due));
-                fake.scan(std::to_string(firstCode + product));
-                ++scans;
-            }
-            collectAnswers(fake, consumed[size_t(i)], times, clock.elapsed(), latencies);
-        }
-        if (now >= end && int(latencies.size()) == scans)
-            break;
-        QThread::msleep(1);
+    for (auto& terminal : busy) {
+        terminal->setRescanOnAnswer(std::to_string(firstCode));
+        terminal->scan(std::to_string(firstCode));
     }
-    const double measured = double(clock.elapsed()) / 1000.0;
+
+    Fakes joiners;
+    std::vector<qint64> joinedAt;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    const double cpuBefore = cpuSeconds(server.processId());
+    const Measured m = measure(fakes, seconds, [&](qint64 now) {
+        if (run != "joining" || now >= qint64(seconds) * 1000 ||
+            now < qint64(joiners.size()) * 10000 + 5000)
+            return;
+        joiners.push_back(std::make_unique<FakeTerminal>());
+        joiners.back()->setLocalAddress("127.0.2." + std::to_string(joiners.size()));
+        joinedAt.push_back(sinceStart.elapsed());
+        if (joiners.back()->connect())
+            joiners.back()->scan(std::to_string(firstCode));
+    });
     const double cpu = cpuSeconds(server.processId()) - cpuBefore;
 
-    std::printf("terminals %d, %d s: %d scans, %zu answered (%.1f %%)\n", terminals, seconds, scans,
-                latencies.size(), scans ? 100.0 * double(latencies.size()) / scans : 0.0);
-    std::printf("latency ms: p50 %.0f, p99 %.0f, max %.0f\n", percentile(latencies, 0.5),
-                percentile(latencies, 0.99),
-                latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()));
-    std::printf("program CPU: %.2f s in %.1f s (%.1f %% of one core)\n", cpu, measured,
-                100.0 * cpu / measured);
+    std::printf("run %s: terminals %d, %d s\n", qPrintable(run), terminals, seconds);
+    report(m, cpu, programDir.path());
+    if (!joiners.empty()) {
+        int answered = 0;
+        for (auto& joiner : joiners)
+            answered += joiner->count("#P") > 0 ? 1 : 0;
+        std::printf("joining terminals: %zu, answered %d (their first answer follows their "
+                    "connect)\n", joiners.size(), answered);
+    }
+    for (size_t i = 0; i < busy.size(); ++i)
+        std::printf("busy terminal %zu: %d answers\n", i + 1, busy[i]->count("#P"));
 
-    std::printf("scan lateness ms (this program): p99 %.0f, max %.0f\n", percentile(lateness, 0.99),
-                percentile(lateness, 1.0));
-    const std::vector<double> ticks = tickIntervals(programDir.path());
-    std::printf("tick intervals ms (from the log): %zu, min %.0f, max %.0f\n", ticks.size(),
-                percentile(ticks, 0.0), percentile(ticks, 1.0));
-
+    busy.clear();
+    joiners.clear();
     fakes.clear();
     server.terminate();
     server.waitForFinished(30000);

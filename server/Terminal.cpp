@@ -57,6 +57,22 @@ QJsonObject Terminal::toJson() const
     return json;
 }
 
+std::unique_ptr<Terminal> Terminal::copy() const
+{
+    auto record = std::make_unique<Terminal>();
+    record->ip = ip;
+    record->port = port;
+    record->mac = mac;
+    record->versao = versao;
+    record->versao_firmware = versao_firmware;
+    record->ultima_consulta = ultima_consulta;
+    record->ultimo_codigo_consultado = ultimo_codigo_consultado;
+    record->ultima_conexao = ultima_conexao;
+    record->ultima_desconexao = ultima_desconexao;
+    record->desconectado = desconectado;
+    return record;
+}
+
 QString Terminal::unreadMac()
 {
     return QStringLiteral("0:0:0:0:0:0");

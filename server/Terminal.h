@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 // The server's record of one price-check terminal. Plain data: it checks nothing.
 class Terminal : public QObject
 {
@@ -34,6 +36,9 @@ public:
     bool desconectado = false;
 
     QJsonObject toJson() const;
+    // A record without parent holding the same fields (the JSON form keeps dates to the second
+    // only).
+    std::unique_ptr<Terminal> copy() const;
     // What is stored for a MAC that could not be read; many terminals share it.
     static QString unreadMac();
     // Such records are told apart by IP.

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QHostAddress>
+#include <QSet>
 #include <QThread>
 
 #include <cstring>
@@ -16,6 +18,8 @@ constexpr int maxEventsPerKind = 32;
 constexpr int maxPoolThreads = 50;
 constexpr int textBufferSize = 256;
 constexpr int answerBufferSize = 512;
+// How long a disconnect is remembered for a connect of the same connection reported late.
+constexpr qint64 leftConnectionMemoryMs = 60 * 1000;
 
 // A text as the library takes it: Latin-1, NUL-terminated, cut to 255 bytes.
 struct TextBuffer
@@ -68,6 +72,21 @@ bool addressOf(const TerminalLinkApi& api, const QString& ip, uint port, Termina
     return true;
 }
 
+// Only a real host address names a terminal; a library event for a connection that ended
+// before it was taken may carry none (0.0.0.0, 255.255.255.255).
+bool isTerminalAddress(const QString& ip)
+{
+    const QHostAddress address(ip);
+    return address.protocol() == QAbstractSocket::IPv4Protocol &&
+           address != QHostAddress(QHostAddress::AnyIPv4) &&
+           address != QHostAddress(QHostAddress::Broadcast);
+}
+
+QString connectionKey(const QString& ip, uint port)
+{
+    return ip + QLatin1Char(':') + QString::number(port);
+}
+
 } // namespace
 
 struct ZuvController::OwnerJob
@@ -102,8 +121,10 @@ ZuvController::~ZuvController()
         logger()->info(QStringLiteral("Saindo bTerminate..."));
     }
     timer.stop();
-    // Connect tasks still running hand their last steps to this thread: serve them here,
-    // since the event loop no longer does.
+    // Connect tasks not yet started are dropped; those running hand their last steps to
+    // this thread: serve them here, since the event loop no longer does.
+    stopping = true;
+    pool.clear();
     while (!pool.waitForDone(20))
         runOwnerJobs();
     runOwnerJobs();
@@ -134,6 +155,13 @@ bool ZuvController::init(WId handle)
         terminais = stored;
     }
     markAllDisconnected();
+    return initLibrary(handle);
+}
+
+bool ZuvController::initLibrary(WId handle)
+{
+    if (!api.bInitialize)
+        return false;
     const int ok = api.bInitialize(reinterpret_cast<void*>(handle));
     if (ok && api.vGetMsgWinReceiveDataZR) {
         int message = 0;
@@ -150,6 +178,10 @@ void ZuvController::start()
 void ZuvController::quit()
 {
     logger()->info(QStringLiteral("Finalizando servidor ZUV..."));
+    // No more events are taken, and queued connects need not run before the exit.
+    timer.stop();
+    stopping = true;
+    pool.clear();
     if (api.bTerminate)
         api.bTerminate();
 }
@@ -186,6 +218,7 @@ void ZuvController::process()
         return fromLibrary(ipText, textBufferSize);
     };
 
+    forgetOldDisconnects();
     for (int i = 0; i < maxEventsPerKind && api.bDisconnect && api.bDisconnect(&address); ++i) {
         qDebug() << "disconnectou";
         handleDisconnect(dotted(), address.port);
@@ -193,12 +226,75 @@ void ZuvController::process()
     for (int i = 0; i < maxEventsPerKind && api.bConnect && api.bConnect(&address); ++i) {
         const QString ip = dotted();
         const uint port = address.port;
-        pool.start([this, ip, port] { handleConnect(ip, port); });
+        if (!isTerminalAddress(ip)) {
+            qDebug() << "conexao sem endereco de terminal:" << ip << port;
+            continue;
+        }
+        // Disconnects are taken first, and the library may report a connect late: a disconnect
+        // of this very connection already taken came after it.
+        const auto left = recentlyLeft.constFind(connectionKey(ip, port));
+        startConnect(ip, port, left != recentlyLeft.constEnd() ? left->number - 1 : eventCount);
     }
+    takeBarcodes();
+}
+
+void ZuvController::forgetOldDisconnects()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = recentlyLeft.begin(); it != recentlyLeft.end();) {
+        if (now - it->atMs > leftConnectionMemoryMs)
+            it = recentlyLeft.erase(it);
+        else
+            ++it;
+    }
+}
+
+void ZuvController::startConnect(const QString& ip, uint port, quint64 since)
+{
+    pool.start([this, ip, port, since] {
+        if (!stopping)
+            handleConnect(ip, port, since);
+    });
+}
+
+void ZuvController::takeBarcodes()
+{
+    // Within a tick a terminal is served once; a second code of it waits for the end of the
+    // tick, or for the next tick when the cap left codes of others in the library.
+    QSet<QString> served;
+    QList<Barcode> later;
+    auto serve = [&](const Barcode& barcode) {
+        const QString key = connectionKey(barcode.ip, barcode.port);
+        if (served.contains(key)) {
+            later.append(barcode);
+            return;
+        }
+        served.insert(key);
+        handleBarcode(barcode.ip, barcode.port, barcode.code);
+    };
+    const QList<Barcode> earlier = carried;
+    carried.clear();
+    for (const Barcode& barcode : earlier)
+        serve(barcode);
+
+    TerminalAddress address{};
+    char ipText[textBufferSize] = {};
     char code[textBufferSize] = {};
-    for (int i = 0;
-         i < maxEventsPerKind && api.bReceiveBarcode && api.bReceiveBarcode(&address, code); ++i)
-        handleBarcode(dotted(), address.port, fromLibrary(code, textBufferSize));
+    bool drained = !api.bReceiveBarcode;
+    for (int i = 0; i < maxEventsPerKind && !drained; ++i) {
+        if (!api.bReceiveBarcode(&address, code)) {
+            drained = true;
+            break;
+        }
+        api.Inet_NtoA(address.ip, ipText);
+        serve({fromLibrary(ipText, textBufferSize), address.port, fromLibrary(code, textBufferSize)});
+    }
+    if (!drained) {
+        carried = later;
+        return;
+    }
+    for (const Barcode& barcode : qAsConst(later))
+        handleBarcode(barcode.ip, barcode.port, barcode.code);
 }
 
 Terminal* ZuvController::findByIp(const QString& ip)
@@ -210,24 +306,41 @@ Terminal* ZuvController::findByIp(const QString& ip)
     return nullptr;
 }
 
+Terminal* ZuvController::findPending(const QString& ip)
+{
+    for (Terminal* terminal : qAsConst(pendentes)) {
+        if (terminal->ip == ip)
+            return terminal;
+    }
+    return nullptr;
+}
+
 void ZuvController::handleDisconnect(QString ip, uint port)
 {
     qDebug() << "TERMINAL DESCONECTADO: " << ip << port;
     logger()->info(QStringLiteral("Terminal desconectado: %1:%2").arg(ip).arg(port));
+    ++eventCount;
+    recentlyLeft.insert(connectionKey(ip, port), {eventCount, QDateTime::currentMSecsSinceEpoch()});
     QMutexLocker locker(&mutex);
     Terminal* terminal = findByIp(ip);
-    if (!terminal)
+    if (!terminal) {
+        // Still being connected: its connect task lists it as disconnected.
+        if (Terminal* pending = findPending(ip)) {
+            pending->desconectado = true;
+            pending->ultima_desconexao = QDateTime::currentDateTime();
+        }
         return;
+    }
     terminal->desconectado = true;
     terminal->ultima_desconexao = QDateTime::currentDateTime();
-    dbController.updateTerminal(terminal);
+    store(terminal, false);
     emittingUnderLock = true;
     emit terminalDesconectado(terminal);
     emit terminaisChanged();
     emittingUnderLock = false;
 }
 
-Terminal* ZuvController::handleConnect(QString ip, uint port)
+Terminal* ZuvController::handleConnect(QString ip, uint port, quint64 since)
 {
     qDebug() << "TERMINAL CONECTADO: " << ip << port;
     logger()->info(QStringLiteral("Terminal conectado: %1:%2").arg(ip).arg(port));
@@ -236,7 +349,9 @@ Terminal* ZuvController::handleConnect(QString ip, uint port)
     runOnOwnerThread([&] { terminal = findOrCreate(ip, port, mac); });
     QThread::msleep(ulong(qMax(0, connectWait.load())));
     const QString version = probeVersion(ip, port, getVersion(ip, port));
-    runOnOwnerThread([&] { finishConnect(terminal, version); });
+    // Neither read: the library holds no connection for this address any more.
+    const bool gone = mac.isNull() && version.isNull();
+    runOnOwnerThread([&] { finishConnect(terminal, version, gone || leftSince(ip, port, since)); });
     return terminal;
 }
 
@@ -280,7 +395,14 @@ QString ZuvController::probeVersion(const QString& ip, uint port, QString versio
     return version;
 }
 
-void ZuvController::finishConnect(Terminal* terminal, const QString& version)
+bool ZuvController::leftSince(const QString& ip, uint port, quint64 since) const
+{
+    const auto left = recentlyLeft.constFind(connectionKey(ip, port));
+    return left != recentlyLeft.constEnd() && left->number > since;
+}
+
+// left: the connection ended while it was being connected; the record stays disconnected.
+void ZuvController::finishConnect(Terminal* terminal, const QString& version, bool left)
 {
     qDebug() << version;
     QString plain = version;
@@ -290,8 +412,12 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version)
         terminal->versao = parts.at(0);
         terminal->versao_firmware = parts.at(1);
     }
-    terminal->desconectado = false;
-    terminal->ultima_conexao = QDateTime::currentDateTime();
+    if (!left) {
+        terminal->desconectado = false;
+        terminal->ultima_conexao = QDateTime::currentDateTime();
+    } else if (!terminal->ultima_desconexao.isValid()) {
+        terminal->ultima_desconexao = QDateTime::currentDateTime();
+    }
 
     bool isNew = false;
     {
@@ -300,12 +426,22 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version)
         if (isNew)
             terminais.append(terminal);
     }
+    store(terminal, isNew);
+    if (left)
+        emit terminalDesconectado(terminal);
+    else
+        emit terminalConectado(terminal);
+    emit terminaisChanged();
+}
+
+// On this thread, through the connection the barcode lookups use: a second connection writing
+// at the same time would make those lookups wait for the catalogue's lock.
+void ZuvController::store(const Terminal* terminal, bool isNew)
+{
     if (isNew)
         dbController.insertTerminal(terminal);
     else
         dbController.updateTerminal(terminal);
-    emit terminalConectado(terminal);
-    emit terminaisChanged();
 }
 
 void ZuvController::handleBarcode(QString ip, uint port, QString code)
@@ -314,20 +450,56 @@ void ZuvController::handleBarcode(QString ip, uint port, QString code)
                        .arg(ip)
                        .arg(port)
                        .arg(code));
-    bool lookupFailed = false;
-    Produto* produto = dbController.findProduct(code, &lookupFailed);
-    const QStringList lines = dbController.getDisplayText(produto);
-
+    if (!isTerminalAddress(ip))
+        return;
     Terminal* terminal = nullptr;
     {
         QMutexLocker locker(&mutex);
         terminal = findByIp(ip);
     }
-    if (!terminal || terminal->desconectado)
-        terminal = handleConnect(ip, port);
+    if (!terminal || terminal->desconectado) {
+        connectThenAnswer({ip, port, code});
+        return;
+    }
+    answerBarcode(terminal, ip, port, code);
+}
+
+void ZuvController::connectThenAnswer(const Barcode& barcode)
+{
+    // The tick goes on; the code is answered once its terminal's connect is done.
+    QList<Barcode>& waiting = waitingForConnect[barcode.ip];
+    waiting.append(barcode);
+    if (waiting.size() > 1)
+        return;
+    const QString ip = barcode.ip;
+    const uint port = barcode.port;
+    const quint64 since = eventCount;
+    pool.start([this, ip, port, since] {
+        if (stopping)
+            return;
+        Terminal* terminal = handleConnect(ip, port, since);
+        QMetaObject::invokeMethod(
+            this, [this, ip, terminal] { answerWaiting(ip, terminal); }, Qt::QueuedConnection);
+    });
+}
+
+void ZuvController::answerWaiting(const QString& ip, Terminal* terminal)
+{
+    const QList<Barcode> waiting = waitingForConnect.take(ip);
+    for (const Barcode& barcode : waiting)
+        answerBarcode(terminal, barcode.ip, barcode.port, barcode.code);
+}
+
+void ZuvController::answerBarcode(Terminal* terminal, const QString& ip, uint port,
+                                  const QString& code)
+{
+    bool lookupFailed = false;
+    Produto* produto = dbController.findProduct(code, &lookupFailed);
+    const QStringList lines = dbController.getDisplayText(produto);
+
     terminal->ultimo_codigo_consultado = code;
     terminal->ultima_consulta = QDateTime::currentDateTime();
-    dbController.updateTerminal(terminal);
+    store(terminal, false);
     emit terminaisChanged();
 
     if (lookupFailed) {

@@ -3,6 +3,7 @@
 #include "DbController.h"
 #include "TerminalLinkApi.h"
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -45,6 +46,10 @@ public:
     // The wait between reading a new terminal's MAC and its version (3000 ms).
     void setConnectWait(int milliseconds);
 
+    // The library's bInitialize and vGetMsgWinReceiveDataZR alone, so that start-up can try
+    // again while another process holds the terminal ports.
+    bool initLibrary(WId handle);
+
 signals:
     void terminaisChanged();
     void terminalConectado(Terminal* terminal);
@@ -66,15 +71,30 @@ private slots:
 
 private:
     struct OwnerJob;
+    struct Barcode
+    {
+        QString ip;
+        uint port;
+        QString code;
+    };
 
     void markAllDisconnected();
     void handleDisconnect(QString ip, uint port);
-    Terminal* handleConnect(QString ip, uint port);
+    Terminal* handleConnect(QString ip, uint port, quint64 since);
     void handleBarcode(QString ip, uint port, QString code);
+    void answerBarcode(Terminal* terminal, const QString& ip, uint port, const QString& code);
+    void takeBarcodes();
+    void connectThenAnswer(const Barcode& barcode);
+    void answerWaiting(const QString& ip, Terminal* terminal);
+    void startConnect(const QString& ip, uint port, quint64 since);
+    void forgetOldDisconnects();
 
     Terminal* findOrCreate(const QString& ip, uint port, const QString& mac);
-    void finishConnect(Terminal* terminal, const QString& version);
+    void finishConnect(Terminal* terminal, const QString& version, bool left);
+    bool leftSince(const QString& ip, uint port, quint64 since) const;
+    void store(const Terminal* terminal, bool isNew);
     Terminal* findByIp(const QString& ip);
+    Terminal* findPending(const QString& ip);
     QString probeVersion(const QString& ip, uint port, QString version);
     bool pushTo(const QString& ip, int port, const QString& terminalIp, const QStringList& configs);
     void runOnOwnerThread(const std::function<void()>& work);
@@ -97,4 +117,19 @@ private:
     QMutex jobsMutex;
     QWaitCondition jobsDone;
     QList<std::shared_ptr<OwnerJob>> jobs;
+
+    // Disconnects are numbered; a connect task that a later disconnect of its connection
+    // overtook leaves the record disconnected. Controller's thread only.
+    quint64 eventCount = 0;
+    struct Left
+    {
+        quint64 number;
+        qint64 atMs;
+    };
+    QHash<QString, Left> recentlyLeft; // by "ip:port", the last minute's disconnects
+    // Codes of terminals not yet connected, answered once their connect is done (by ip).
+    QHash<QString, QList<Barcode>> waitingForConnect;
+    // Codes taken in a full tick from terminals already served in it: first in the next.
+    QList<Barcode> carried;
+    std::atomic<bool> stopping{false};
 };

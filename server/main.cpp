@@ -3,12 +3,50 @@
 #include "TerminalLinkApi.h"
 #include "TerminationSignal.h"
 #include "ViewController.h"
+#include "ZuvController.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLibrary>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr int retryIntervalMs = 1000;
+constexpr qint64 retryLogIntervalMs = 60 * 1000;
+
+void serverStarted(ZuvController& controller)
+{
+    Log::instance()->info(QStringLiteral("Servidor de ZUV iniciado com sucesso"));
+    controller.start();
+}
+
+// While another process holds the terminal ports the library cannot start: try again each
+// second, saying so once a minute, and serve as soon as they are free.
+void retryInit(ZuvController& controller, WId handle, QTimer& retry)
+{
+    const auto sinceLogged = std::make_shared<QElapsedTimer>();
+    sinceLogged->start();
+    retry.setInterval(retryIntervalMs);
+    QObject::connect(&retry, &QTimer::timeout, &controller, [&controller, &retry, handle,
+                                                             sinceLogged] {
+        if (controller.initLibrary(handle)) {
+            retry.stop();
+            serverStarted(controller);
+        } else if (sinceLogged->elapsed() >= retryLogIntervalMs) {
+            Log::instance()->error(QStringLiteral("Erro na inicializacao do servidor de ZUV"));
+            sinceLogged->restart();
+        }
+    });
+    retry.start();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -52,11 +90,15 @@ int main(int argc, char* argv[])
         });
 
         Log::instance()->info(QStringLiteral("Inicializando servidor ZUV..."));
-        if (zuvController.init(window.winId())) {
-            Log::instance()->info(QStringLiteral("Servidor de ZUV iniciado com sucesso"));
-            zuvController.start();
+        const WId handle = window.winId();
+        QTimer retry;
+        if (zuvController.init(handle)) {
+            serverStarted(zuvController);
         } else {
             Log::instance()->error(QStringLiteral("Erro na inicializacao do servidor de ZUV"));
+            // Without bInitialize there is nothing to try again.
+            if (TerminalLinkApi::instance().bInitialize)
+                retryInit(zuvController, handle, retry);
         }
         window.show();
         code = app->exec();

@@ -15,7 +15,9 @@
 #include "ViewController.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace {
 // Position of the password in a configuration list; the older form has none.
@@ -25,6 +27,13 @@ QString protocolIndex(const QString& name)
 {
     return QString::number(qMax(0, SecurityProtocol::names.indexOf(name)));
 }
+
+// What a read brings back from the terminal.
+struct ConfigRead
+{
+    QStringList configs;
+    QString version;
+};
 
 QStringList maskedConfig(QStringList configs, int passwordIndex)
 {
@@ -100,21 +109,38 @@ void TerminaisEdit::buildLayout()
 void TerminaisEdit::loadTerminal(Terminal* terminal)
 {
     qDebug() << "LOAD TERMINAL: " << terminal->ip << terminal->port;
-    if (terminal->desconectado) {
-        header->setTerminal(terminal);
+    // The given record lives only during this call.
+    shown = terminal->copy();
+    const quint64 ticket = ++selection;
+    header->setTerminal(shown.get());
+    if (terminal->desconectado)
         return;
-    }
-    ZuvController& controller = viewController->zuvController;
+    ZuvController* controller = &viewController->zuvController;
+    const QString ip = terminal->ip;
     const uint port = terminal->port.toUInt();
-    const QStringList configs = controller.getConfig(terminal->ip, port);
-    const QString version = controller.getVersion(terminal->ip, port);
+    auto* watcher = new QFutureWatcher<ConfigRead>(this);
+    connect(watcher, &QFutureWatcher<ConfigRead>::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        // A newer selection wins over an answer still on its way.
+        if (ticket != selection)
+            return;
+        const ConfigRead read = watcher->result();
+        showRead(read.configs, read.version);
+    });
+    watcher->setFuture(QtConcurrent::run(&reads, [controller, ip, port] {
+        return ConfigRead{controller->getConfig(ip, port), controller->getVersion(ip, port)};
+    }));
+}
+
+void TerminaisEdit::showRead(const QStringList& configs, const QString& version)
+{
     const QStringList parts = version.split("|");
     qDebug() << "Version: " << parts;
     if (parts.size() >= 2) {
-        terminal->versao = parts.at(0);
-        terminal->versao_firmware = parts.at(1);
+        shown->versao = parts.at(0);
+        shown->versao_firmware = parts.at(1);
     }
-    header->setTerminal(terminal);
+    header->setTerminal(shown.get());
     if (configs.isEmpty()) {
         Log::instance()->error("Erro ao obter configuracao");
         emit viewController->openDialog("Erro ao obter configuração.", false);

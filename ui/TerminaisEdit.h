@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <array>
+#include <memory>
 
 class CheckBoxRow;
 class ComboBoxRow;
@@ -40,6 +42,7 @@ private:
     void createRows();
     void buildLayout();
     void setRows(const QStringList& values, bool olderGeneration);
+    void showRead(const QStringList& configs, const QString& version);
 
     ViewController* viewController;
     IpEditRow* ipTerminal;
@@ -55,4 +58,10 @@ private:
     PasswordRow* senha;
     std::array<TextEditRow*, 8> linhas;
     TerminaisEditHeader* header;
+    // The terminal last chosen; a read answers only while its selection is still current.
+    std::unique_ptr<Terminal> shown;
+    quint64 selection = 0;
+    // Configuration reads wait up to about 10 s for the terminal: never on the GUI thread.
+    // Last member, so that it waits for a read still running before the rest goes.
+    QThreadPool reads;
 };

@@ -44,11 +44,15 @@ private slots:
     void olderGenerationGetsTwoLines();
     void probedOlderGenerationGetsFourLines();
     void configurationIsReadAndPushed();
+    void newTerminalScanningAtOnceStallsNoOne();
+    void busyTerminalsLeaveTheOthersServed();
+    void connectionClosedBeforeTheTickMakesNoTerminal();
 
 private:
     Terminal* connectFake(FakeTerminal& fake);
     bool scanAndWait(FakeTerminal& fake, const std::string& code, const std::string& answer);
     Terminal* storedRecord(const QString& ip);
+    std::unique_ptr<FakeTerminal> connectFrom(const std::string& localIp);
 
     std::unique_ptr<Database> catalogue;
     std::unique_ptr<ZuvController> controller;
@@ -224,6 +228,102 @@ void ZuvControllerEndToEndTest::configurationIsReadAndPushed()
         FakeTerminal::encodeField("192.168.0.10") + FakeTerminal::encodeField("192.168.0.1") +
         FakeTerminal::encodeField("255.255.255.0") + FakeTerminal::encodeField("L1");
     QVERIFY2(sent.rfind(expectedMessage, 0) == 0, sent.c_str());
+}
+
+// A connected terminal from another loopback address, so that it is a terminal of its own.
+std::unique_ptr<FakeTerminal> ZuvControllerEndToEndTest::connectFrom(const std::string& localIp)
+{
+    auto terminal = std::make_unique<FakeTerminal>();
+    terminal->setLocalAddress(localIp);
+    return terminal;
+}
+
+void ZuvControllerEndToEndTest::newTerminalScanningAtOnceStallsNoOne()
+{
+    fake = std::make_unique<FakeTerminal>();
+    QVERIFY(connectFake(*fake));
+    // An older-generation newcomer whose generation probe gets no answer: its connect takes
+    // the 3000 ms wait and the library's ten checks.
+    std::unique_ptr<FakeTerminal> newcomer = connectFrom("127.0.0.2");
+    newcomer->setVersion("zuv4700|2.0");
+    newcomer->setConfig2Answer("");
+    QVERIFY(newcomer->connect());
+    QVERIFY(newcomer->scan("789"));
+    QTest::qWait(1100); // the next tick has taken the newcomer's code
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(scanAndWait(*fake, "12345", "#Queijo"));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // The newcomer still gets its answer, in its own generation's form.
+    QElapsedTimer waited;
+    waited.start();
+    while (newcomer->count("#Arroz tipo 1|11,00") == 0 && waited.elapsed() < 25000)
+        QTest::qWait(20);
+    QCOMPARE(newcomer->count("#Arroz tipo 1|11,00"), 1);
+    QCOMPARE(newcomer->count("12,50"), 0);
+}
+
+void ZuvControllerEndToEndTest::busyTerminalsLeaveTheOthersServed()
+{
+    // Two terminals scan again the moment they are answered, from the lowest slots.
+    std::vector<std::unique_ptr<FakeTerminal>> busy;
+    for (const char* ip : {"127.0.0.3", "127.0.0.4"}) {
+        busy.push_back(connectFrom(ip));
+        busy.back()->setRescanOnAnswer("789");
+        QVERIFY(connectFake(*busy.back()));
+    }
+    std::vector<std::unique_ptr<FakeTerminal>> others;
+    for (int i = 0; i < 5; ++i) {
+        others.push_back(connectFrom("127.0.1." + std::to_string(i + 1)));
+        QVERIFY(connectFake(*others.back()));
+    }
+    for (auto& terminal : busy)
+        QVERIFY(terminal->scan("789"));
+    // Five rounds, a scan of each of the others every 2 s; each answered within two ticks.
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        for (auto& terminal : others) {
+            terminal->clearReceived();
+            QVERIFY(terminal->sendRaw("#12345"));
+        }
+        auto answered = [&] {
+            for (auto& terminal : others) {
+                if (terminal->count("#Queijo") == 0)
+                    return false;
+            }
+            return true;
+        };
+        while (!answered() && clock.elapsed() < 3500)
+            QTest::qWait(10);
+        QVERIFY2(answered(), qPrintable(QString("round %1").arg(round)));
+        QTest::qWait(int(qMax<qint64>(0, 2000 - clock.elapsed())));
+    }
+    QVERIFY(busy.front()->count("#Arroz") > 5);
+}
+
+void ZuvControllerEndToEndTest::connectionClosedBeforeTheTickMakesNoTerminal()
+{
+    std::unique_ptr<FakeTerminal> brief = connectFrom("127.0.0.5");
+    QVERIFY(brief->connect());
+    // Gone right after the greeting, before the next tick takes its connect.
+    QVERIFY(brief->waitReceived("#ok", std::chrono::seconds(3)));
+    brief->close();
+    // Room for a tick, a connect's 3000 ms wait and the tick after it.
+    QTest::qWait(5000);
+    for (Terminal* terminal : controller->terminalList()) {
+        QVERIFY2(terminal->ip != "255.255.255.255" && terminal->ip != "0.0.0.0" &&
+                     !terminal->ip.isEmpty(),
+                 qPrintable(terminal->ip));
+        if (terminal->ip == "127.0.0.5")
+            QVERIFY(terminal->desconectado);
+    }
+    for (Terminal* row : catalogue->getTerminais()) {
+        QVERIFY2(row->ip != "255.255.255.255" && row->ip != "0.0.0.0", qPrintable(row->ip));
+        if (row->ip == "127.0.0.5")
+            QVERIFY(row->desconectado);
+    }
 }
 
 ZUV_TEST_MAIN(ZuvControllerEndToEndTest)

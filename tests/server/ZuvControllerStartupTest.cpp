@@ -12,7 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,6 +50,16 @@ class ZuvControllerStartupTest : public QObject
         QVERIFY(process.waitForStarted(10000));
     }
 
+    // The program with the real library, once it has started its terminal server.
+    void startServing(QProcess& process)
+    {
+        startProgram(process, "libzuvLorvo.so");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
+                 process.readAll().constData());
+    }
+
     void stopProgram(QProcess& process)
     {
         process.terminate(); // SIGTERM: the same path as the tray's "Fechar"
@@ -69,11 +83,9 @@ private slots:
             QVERIFY(catalogue.insertProduct(0, "789", "Arroz", "12,50", "11,00", "0", 0, 0) != -1);
         }
         QProcess process;
-        startProgram(process, "libzuvLorvo.so");
+        startServing(process);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
-                 process.readAll().constData());
         const QStringList startup = logMessages(programDir);
         QCOMPARE(startup.first(), QString("Iniciando programa..."));
         QVERIFY(startup.indexOf("Inicializando servidor ZUV...") <
@@ -101,11 +113,9 @@ private slots:
     void quitWaitsForAConnectTask()
     {
         QProcess process;
-        startProgram(process, "libzuvLorvo.so");
+        startServing(process);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
-                 process.readAll().constData());
         zuvtest::FakeTerminal terminal;
         QVERIFY(terminal.connect());
         const QString connected =
@@ -126,6 +136,61 @@ private slots:
         Database catalogue;
         QVERIFY(catalogue.initDb());
         QCOMPARE(catalogue.getTerminais().size(), 1);
+    }
+
+    void quitDropsQueuedConnects()
+    {
+        QProcess process;
+        startServing(process);
+        if (QTest::currentTestFailed())
+            return;
+        // 60 connects for a pool of 50 threads: 10 wait in its queue.
+        std::vector<std::unique_ptr<zuvtest::FakeTerminal>> terminals;
+        for (int i = 0; i < 60; ++i) {
+            terminals.push_back(std::make_unique<zuvtest::FakeTerminal>());
+            QVERIFY(terminals.back()->connect());
+        }
+        auto connectsStarted = [&] {
+            return logMessages(programDir).filter(QRegularExpression("^Terminal conectado: ")).size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(connectsStarted(), 50, 10000);
+        QElapsedTimer clock;
+        clock.start();
+        stopProgram(process);
+        if (QTest::currentTestFailed())
+            return;
+        // The running ones end their wait; the queued ones never start.
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(connectsStarted(), 50);
+    }
+
+    void secondProgramServesOnceThePortsAreFree()
+    {
+        QProcess first;
+        startServing(first);
+        if (QTest::currentTestFailed())
+            return;
+
+        programDir = zuvtest::freshCurrentDir();
+        workDir = zuvtest::freshCurrentDir();
+        QProcess second;
+        startProgram(second, "libzuvLorvo.so");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(waitForLog(programDir, "Erro na inicializacao do servidor de ZUV", 15000));
+        stopProgram(first);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitForLog(programDir, "Servidor de ZUV iniciado com sucesso", 15000),
+                 second.readAll().constData());
+        zuvtest::FakeTerminal terminal;
+        QVERIFY(terminal.connect());
+        QVERIFY(terminal.scan("789"));
+        QVERIFY(terminal.waitReceived("#nfound", std::chrono::seconds(15)));
+        terminal.close();
+        stopProgram(second);
+        // Said once, not at every try.
+        QCOMPARE(logMessages(programDir).count("Erro na inicializacao do servidor de ZUV"), 1);
     }
 
     void libraryWithoutInitializeRunsWithoutPolling()

@@ -96,7 +96,13 @@ private slots:
     void removalByOperator();
     void overlappingConnectsKeepOneRecord_data();
     void overlappingConnectsKeepOneRecord();
+    void busyTerminalsDoNotStarveTheOthers();
+    void disconnectDuringConnectIsKept_data();
+    void disconnectDuringConnectIsKept();
+    void eventsWithoutTerminalAddressMakeNoRecord_data();
+    void eventsWithoutTerminalAddressMakeNoRecord();
     void destructorWaitsForConnectTasks();
+    void shutdownDropsQueuedConnects();
     void quitAndDestructorLogLines();
     void textsCrossAsLatin1InBoundedBuffers();
     void notFoundWithUnboundEntries_data();
@@ -347,19 +353,22 @@ void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
     script->setSlot("10.0.0.3", 4100, slotWith("AA:00:00:00:00:03", "ZUV5000|2.0"));
     script->queueBarcode("10.0.0.3", 4100, "789");
 
-    QString codeStoredWhenChanged;
+    QString codeWhenChanged;
     size_t answersWhenChanged = 99;
     connect(controller.get(), &ZuvController::terminaisChanged, this, [&] {
-        for (Terminal* t : stored()) {
+        for (Terminal* t : controller->terminalList()) {
             if (t->mac == "AA:00:00:00:00:03")
-                codeStoredWhenChanged = t->ultimo_codigo_consultado;
+                codeWhenChanged = t->ultimo_codigo_consultado;
         }
         answersWhenChanged = script->callsNamed("bSendPriceNew").size();
     });
+    // The tick does not wait for the connect; the answer follows it.
     QElapsedTimer clock;
     clock.start();
     tick();
-    QVERIFY(clock.elapsed() >= 2900);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(script->callsNamed("bSendPriceNew").empty());
+    QTRY_COMPARE_WITH_TIMEOUT(script->callsNamed("bSendPriceNew").size(), size_t(1), 15000);
 
     const auto macRead = script->callsNamed("GetMacAddress");
     const auto versionRead = script->callsNamed("GetZuvVersion");
@@ -373,16 +382,14 @@ void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
     QVERIFY(!terminal->desconectado);
     QCOMPARE(terminal->versao, QString("ZUV5000"));
 
-    const QList<Terminal*> rows = stored();
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first()->ultimo_codigo_consultado, QString("789"));
-    QCOMPARE(rows.first()->port, QString("4100"));
-    // The last change report comes with the query stored and nothing sent yet.
-    QCOMPARE(codeStoredWhenChanged, QString("789"));
+    QTRY_COMPARE(stored().size(), 1);
+    QTRY_COMPARE(stored().first()->ultimo_codigo_consultado, QString("789"));
+    QCOMPARE(stored().first()->port, QString("4100"));
+    // The last change report comes with the query recorded and nothing sent yet.
+    QCOMPARE(codeWhenChanged, QString("789"));
     QCOMPARE(answersWhenChanged, size_t(0));
 
     const auto sent = script->callsNamed("bSendPriceNew");
-    QCOMPARE(sent.size(), size_t(1));
     QCOMPARE(toList(sent.front().args),
              QStringList({"10.0.0.3:4100", "Arroz tipo 1", "11,00", "12,50", ""}));
     QVERIFY(logged("INFO", "Leitura de codigo de barras do terminal 10.0.0.3:4100: 789"));
@@ -706,6 +713,7 @@ void ZuvControllerTest::disconnectMarksAndStoresTheRecord()
     // A barcode from it now connects it again before the answer.
     script->queueBarcode("10.0.1.2", 4000, "789");
     tick();
+    QTRY_COMPARE(script->callsNamed("bSendPriceNew").size(), size_t(1));
     QVERIFY(!terminal->desconectado);
     QCOMPARE(controller->terminalList().size(), 1);
 }
@@ -864,6 +872,117 @@ void ZuvControllerTest::overlappingConnectsKeepOneRecord()
     QCOMPARE(rows.first()->versao_firmware, terminal->versao_firmware);
 }
 
+void ZuvControllerTest::busyTerminalsDoNotStarveTheOthers()
+{
+    // Two terminals scan again as soon as they are answered, ahead of every other code.
+    for (int i = 1; i <= 7; ++i) {
+        const std::string ip = "10.0.6." + std::to_string(i);
+        QVERIFY(connectTerminal(ip, 4000, "AA:00:00:00:06:0" + std::to_string(i)));
+    }
+    for (int i = 1; i <= 2; ++i) {
+        StandInSlot busy = slotWith("AA:00:00:00:06:0" + std::to_string(i), "Z|1");
+        busy.rescanCode = "789";
+        script->setSlot("10.0.6." + std::to_string(i), 4000, busy);
+        script->queueBarcode("10.0.6." + std::to_string(i), 4000, "789");
+    }
+    for (int i = 3; i <= 7; ++i)
+        script->queueBarcode("10.0.6." + std::to_string(i), 4000, "12345");
+    auto answersTo = [&](int i) {
+        const std::string to = "10.0.6." + std::to_string(i) + ":4000";
+        int count = 0;
+        for (const StandInCall& call : script->callsNamed("bSendPriceNew"))
+            count += call.args.front() == to ? 1 : 0;
+        return count;
+    };
+    for (int ticks = 0; ticks < 2; ++ticks)
+        tick();
+    for (int i = 3; i <= 7; ++i)
+        QVERIFY2(answersTo(i) == 1, qPrintable(QString("terminal %1: %2").arg(i).arg(answersTo(i))));
+    // The busy ones are still served, and no tick takes more than its 32 codes.
+    QVERIFY(answersTo(1) >= 2 && answersTo(2) >= 2);
+    QVERIFY(script->callsNamed("bReceiveBarcode").size() <= size_t(2 * 33));
+}
+
+void ZuvControllerTest::disconnectDuringConnectIsKept_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<bool>("sameTick");
+    QTest::addColumn<int>("disconnectPort");
+    QTest::addColumn<bool>("connected");
+    QTest::addRow("new terminal leaves during its wait") << false << false << 4000 << false;
+    QTest::addRow("listed terminal leaves during its wait") << true << false << 4000 << false;
+    QTest::addRow("connection gone before the tick took it") << false << true << 4000 << false;
+    QTest::addRow("old connection gone, new one stays") << true << true << 3999 << true;
+}
+
+void ZuvControllerTest::disconnectDuringConnectIsKept()
+{
+    QFETCH(bool, listed);
+    QFETCH(bool, sameTick);
+    QFETCH(int, disconnectPort);
+    QFETCH(bool, connected);
+    const std::string ip = "10.0.7.1";
+    if (listed) {
+        QVERIFY(connectTerminal(ip, 3999, "AA:00:00:00:07:01"));
+        script->queueDisconnect(ip, 3999);
+        tick();
+    }
+    controller->setConnectWait(sameTick ? 0 : 400);
+    script->setSlot(ip, 4000, slotWith("AA:00:00:00:07:01", "Z|1"));
+    QSignalSpy changed(controller.get(), &ZuvController::terminaisChanged);
+    script->queueConnect(ip, 4000);
+    if (sameTick) {
+        // Disconnects are taken before connects, though this one came after its connect.
+        script->queueDisconnect(ip, uint16_t(disconnectPort));
+        tick();
+    } else {
+        tick();
+        QTRY_COMPARE(script->callsNamed("GetMacAddress").size(), size_t(listed ? 2 : 1));
+        script->queueDisconnect(ip, uint16_t(disconnectPort));
+        tick();
+    }
+    QTRY_COMPARE(script->callsNamed("GetZuvVersion").size(), size_t(listed ? 2 : 1));
+    QTRY_VERIFY(!changed.isEmpty());
+    QTRY_COMPARE(controller->terminalList().size(), 1);
+    Terminal* terminal = controller->terminalList().first();
+    QCOMPARE(terminal->desconectado, !connected);
+    QCOMPARE(terminal->ultima_desconexao.isValid(), !connected || listed);
+    const QList<Terminal*> rows = stored();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first()->desconectado, !connected);
+    QCOMPARE(rows.first()->ultima_desconexao.isValid(), terminal->ultima_desconexao.isValid());
+}
+
+void ZuvControllerTest::eventsWithoutTerminalAddressMakeNoRecord_data()
+{
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("connect from 255.255.255.255") << "255.255.255.255" << "connect";
+    QTest::addRow("connect from 0.0.0.0") << "0.0.0.0" << "connect";
+    QTest::addRow("barcode from 255.255.255.255") << "255.255.255.255" << "barcode";
+    QTest::addRow("barcode from 0.0.0.0") << "0.0.0.0" << "barcode";
+}
+
+void ZuvControllerTest::eventsWithoutTerminalAddressMakeNoRecord()
+{
+    QFETCH(QString, ip);
+    QFETCH(QString, kind);
+    script->setSlot(ip.toStdString(), 0, slotWith("AA:00:00:00:08:01", "Z|1"));
+    QSignalSpy changed(controller.get(), &ZuvController::terminaisChanged);
+    if (kind == "connect")
+        script->queueConnect(ip.toStdString(), 0);
+    else
+        script->queueBarcode(ip.toStdString(), 0, "789");
+    tick();
+    // A connect that ran would have read the MAC at once; give it the time of a few ticks.
+    QTest::qWait(300);
+    tick();
+    QVERIFY(script->callsNamed("GetMacAddress").empty());
+    QVERIFY(controller->terminalList().isEmpty());
+    QVERIFY(stored().isEmpty());
+    QCOMPARE(changed.size(), 0);
+}
+
 void ZuvControllerTest::destructorWaitsForConnectTasks()
 {
     controller->setConnectWait(1500);
@@ -879,6 +998,24 @@ void ZuvControllerTest::destructorWaitsForConnectTasks()
     const QList<Terminal*> rows = stored();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first()->versao, QString("Z"));
+}
+
+void ZuvControllerTest::shutdownDropsQueuedConnects()
+{
+    // 60 connects on a pool of 50 threads: 10 wait in its queue when the program quits.
+    controller->setConnectWait(1500);
+    for (int i = 0; i < 60; ++i) {
+        const std::string ip = "10.0.9." + std::to_string(i + 1);
+        script->setSlot(ip, 4000, slotWith("AA:00:00:00:09:" + std::to_string(10 + i), "Z|1"));
+        script->queueConnect(ip, 4000);
+    }
+    tick();
+    tick();
+    QTRY_COMPARE(script->callsNamed("GetMacAddress").size(), size_t(50));
+    controller->quit();
+    controller.reset();
+    QCOMPARE(script->callsNamed("GetMacAddress").size(), size_t(50));
+    QCOMPARE(script->callsNamed("GetZuvVersion").size(), size_t(50));
 }
 
 void ZuvControllerTest::quitAndDestructorLogLines()

@@ -104,8 +104,13 @@ bool FakeTerminal::connect(const std::string& host, uint16_t serverPort, uint16_
     int one = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (localPort != 0) {
-        const sockaddr_in local = ipv4Address("0.0.0.0", localPort);
+    std::string from;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        from = localAddress;
+    }
+    if (localPort != 0 || !from.empty()) {
+        const sockaddr_in local = ipv4Address(from.empty() ? "0.0.0.0" : from, localPort);
         if (::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
             ::close(s);
             return false;
@@ -224,6 +229,18 @@ bool FakeTerminal::sendRaw(const std::string& bytes)
            static_cast<ssize_t>(bytes.size());
 }
 
+void FakeTerminal::setRescanOnAnswer(const std::string& code)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    rescan = code;
+}
+
+void FakeTerminal::setLocalAddress(const std::string& ip)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    localAddress = ip;
+}
+
 bool FakeTerminal::scan(const std::string& code)
 {
     std::chrono::steady_clock::time_point due;
@@ -337,6 +354,9 @@ void FakeTerminal::handle(const std::string& chunk)
             } else if (rest.compare(0, 7, "#config") == 0) {
                 if (!config.empty())
                     pending.push_back({due, config});
+            } else if (!rescan.empty() && rest.compare(0, 3, "#ok") != 0 &&
+                       rest.compare(0, 8, "#rconfig") != 0) {
+                now.push_back("#" + rescan); // a price or not-found answer
             }
         }
         changed.notify_all();

@@ -35,6 +35,12 @@ public:
     void setConfigAnswer(const std::string& answer);   // default: 7 fields and '5'; empty: silent
     void setConfig2Answer(const std::string& answer);  // default: 19 fields; empty: silent
     void setAnswerDelay(std::chrono::milliseconds delay); // before configuration answers
+    // Non-empty: scans this code again the moment a price or not-found answer arrives, as a
+    // terminal scanning as fast as it is answered.
+    void setRescanOnAnswer(const std::string& code);
+    // The local address to connect from (another 127.x.y.z makes another terminal on
+    // loopback); empty: the system's choice.
+    void setLocalAddress(const std::string& ip);
 
     // Connects (localPort 0: any source port) and starts answering. False when the
     // connection could not be made within the time.
@@ -94,6 +100,8 @@ private:
     std::string config;
     std::string config2;
     std::chrono::milliseconds answerDelay{0};
+    std::string rescan;
+    std::string localAddress;
     std::string inbox;
     int probes = 0;
     bool versionAnswered = false;

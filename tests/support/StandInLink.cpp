@@ -137,7 +137,11 @@ int sendResult(const TerminalAddressStandIn* to)
 {
     std::lock_guard<std::mutex> guard(script.lock);
     auto found = script.connections.find(dotted(to->ip) + ":" + std::to_string(to->port));
-    return found == script.connections.end() ? 0 : found->second.sendResult;
+    if (found == script.connections.end())
+        return 0;
+    if (!found->second.rescanCode.empty())
+        script.barcodes.push_front({dotted(to->ip), to->port, found->second.rescanCode});
+    return found->second.sendResult;
 }
 
 std::string where(const TerminalAddressStandIn* to)

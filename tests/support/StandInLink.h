@@ -31,6 +31,9 @@ struct StandInSlot
     int configResult = 0; // GetConfiguration
     std::string configAnswer;
     int sendResult = 1; // price, not-found and configuration sends
+    // Non-empty: a terminal scanning as fast as it is answered. Each price or not-found answer
+    // brings this code back at once, ahead of every other code (as the lowest slot would).
+    std::string rescanCode;
 };
 
 struct StandInCall

@@ -255,8 +255,8 @@ private slots:
         QSignalSpy lines(Log::instance(), &Log::newLog);
 
         edit->loadTerminal(&terminal);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs->count(), 1, 15000);
         QVERIFY(anyLineContains(lines, "::ERROR :: Erro ao obter configuracao'"));
-        QCOMPARE(dialogs->count(), 1);
         QCOMPARE(dialogs->at(0).at(0).toString(), QString("Erro ao obter configuração."));
         QCOMPARE(row<TextEditRow>(edit.get(), "Linha 2")->text(), QString("mantida"));
         // No version answer: the record keeps its versions and the header shows them.

@@ -2,6 +2,7 @@
 #include "BaseEditRow.h"
 #include "Button.h"
 #include "FakeTerminal.h"
+#include "Log.h"
 #include "PageTestHelpers.h"
 #include "TerminaisEdit.h"
 #include "TerminaisEditHeader.h"
@@ -12,9 +13,12 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QMutex>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -71,17 +75,21 @@ const std::vector<std::string> newerAnswer = {"192.168.0.50",
                                               "3",
                                               "segredo123"};
 
+// Traces come also from the thread that reads the configuration.
+QMutex tracesMutex;
 QStringList traces;
 
 void keepTrace(QtMsgType, const QMessageLogContext&, const QString& message)
 {
+    QMutexLocker locker(&tracesMutex);
     traces << message;
 }
 
 // The editor's trace of a read configuration, as written to the debug output.
 QString confTrace()
 {
-    for (const QString& trace : traces) {
+    QMutexLocker locker(&tracesMutex);
+    for (const QString& trace : qAsConst(traces)) {
         if (trace.startsWith("CONF: "))
             return trace;
     }
@@ -143,16 +151,18 @@ class TerminaisPageTest : public QObject
     BaseEditRow* row(const QString& caption) { return pagetest::row<BaseEditRow>(edit, caption); }
 
     // A fake terminal connected, and listed once the server has finished connecting it.
-    bool connectTerminal()
+    bool connectTerminal() { return connectTerminal(*terminal); }
+
+    bool connectTerminal(FakeTerminal& fake)
     {
-        if (!terminal->connect())
+        if (!fake.connect())
             return false;
-        const QString port = QString::number(terminal->localPort());
+        const QString port = QString::number(fake.localPort());
         QSignalSpy connected(&hub->zuvController, &ZuvController::terminalConectado);
         for (int i = 0; i < 300; ++i) {
             Terminal* record = listedRecord("127.0.0.1");
             if (record && record->port == port && !record->desconectado &&
-                rowOf(prefixOf(*terminal)) >= 0 && !connected.isEmpty())
+                rowOf(prefixOf(fake)) >= 0 && !connected.isEmpty())
                 return true;
             QTest::qWait(100);
         }
@@ -225,6 +235,8 @@ private slots:
         traces.clear();
         QtMessageHandler previous = qInstallMessageHandler(keepTrace);
         clickRow(rowOf(prefixOf(*terminal)));
+        // The rows are filled when the answer comes.
+        QTRY_VERIFY_WITH_TIMEOUT(!confTrace().isEmpty(), 15000);
         qInstallMessageHandler(previous);
         // The password never reaches the debug output in the clear.
         QVERIFY2(!confTrace().isEmpty(), qPrintable(traces.join('\n')));
@@ -279,7 +291,7 @@ private slots:
         terminal->setConfig2Answer(FakeTerminal::config2Answer({"192.168.7.7", "192.168.7.1"}));
         row("Gateway")->setText("192.168.0.254");
         clickRow(rowOf(prefixOf(*terminal)));
-        QCOMPARE(row("IP Terminal")->text(), QString("192.168.7.7"));
+        QTRY_COMPARE_WITH_TIMEOUT(row("IP Terminal")->text(), QString("192.168.7.7"), 15000);
         QCOMPARE(row("IP Servidor")->text(), QString("192.168.7.1"));
         QCOMPARE(row("Gateway")->text(), QString("192.168.0.254"));
         QCOMPARE(row("Linha 1")->text(), QString("NOVA OFERTA"));
@@ -299,7 +311,7 @@ private slots:
         view->setCurrentIndex(view->model()->index(rowOf(prefixOf(*terminal)), 0));
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(loads.count(), 1);
-        QCOMPARE(row("Linha 1")->text(), QString("OFERTA 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(row("Linha 1")->text(), QString("OFERTA 1"), 15000);
     }
 
     void disconnectedTerminalCausesNoTraffic()
@@ -340,7 +352,7 @@ private slots:
         listedRecord("127.0.0.1")->versao_firmware = "velha";
         terminal->clearReceived();
         clickRow(rowOf(prefixOf(*terminal)));
-        QVERIFY(headerTexts(edit).contains("2.0.1"));
+        QTRY_VERIFY_WITH_TIMEOUT(headerTexts(edit).contains("2.0.1"), 15000);
         QVERIFY(!headerTexts(edit).contains("velha"));
 
         QCOMPARE(row("IP Servidor")->text(), QString("192.168.3.10"));
@@ -367,8 +379,52 @@ private slots:
         QVERIFY(connectTerminal());
         listedRecord("127.0.0.1")->versao_firmware = "1.9";
         clickRow(rowOf(prefixOf(*terminal)));
+        QTRY_COMPARE_WITH_TIMEOUT(row("Linha 8")->text(), QString("OFERTA 8"), 15000);
         QVERIFY2(headerTexts(edit).contains("1.9"), qPrintable(headerTexts(edit).join('|')));
-        QCOMPARE(row("Linha 8")->text(), QString("OFERTA 8"));
+    }
+
+    void silentTerminalLeavesTheWindowAnswering()
+    {
+        FakeTerminal& answering = *terminal;
+        FakeTerminal silent;
+        silent.setConfig2Answer(""); // the library waits its ten checks for an answer
+        QVERIFY(connectTerminal(silent));
+        auto recordOf = [](const FakeTerminal& fake) {
+            auto record = std::make_unique<Terminal>();
+            record->ip = "127.0.0.1";
+            record->port = QString::number(fake.localPort());
+            return record;
+        };
+        bool silentReadEnded = false;
+        connect(Log::instance(), &Log::newLog, this, [&](const QString& line) {
+            silentReadEnded |= line.contains("Falha na leitura de configuracao");
+        });
+        QSignalSpy dialogs(hub.get(), &ViewController::openDialog);
+        int timerTicks = 0;
+        QTimer gui;
+        connect(&gui, &QTimer::timeout, this, [&] { ++timerTicks; });
+        gui.start(100);
+
+        QElapsedTimer clock;
+        clock.start();
+        edit->loadTerminal(recordOf(silent).get());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // Meanwhile the window's timers run and another terminal's scan is answered.
+        answering.clearReceived();
+        QVERIFY(answering.scan("999"));
+        QTRY_VERIFY_WITH_TIMEOUT(answering.count("#nfound") > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(timerTicks >= 5, 5000);
+        QVERIFY(!silentReadEnded);
+
+        // A newer selection wins over the read still on its way.
+        row("Linha 1")->setText("antes");
+        edit->loadTerminal(recordOf(answering).get());
+        QTRY_COMPARE_WITH_TIMEOUT(row("Linha 1")->text(), QString("OFERTA 1"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(silentReadEnded, 20000);
+        QTest::qWait(300);
+        QCOMPARE(dialogs.count(), 0);
+        QCOMPARE(row("Linha 1")->text(), QString("OFERTA 1"));
+        QVERIFY(headerTexts(edit).contains(QString::number(answering.localPort())));
     }
 
     void removerTakesTheTerminalEverywhere()
