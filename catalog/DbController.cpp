@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent>
@@ -108,6 +109,12 @@ DbController::~DbController()
     disconnect(&deleteWatcher, nullptr, this, nullptr);
     database->importFuture.waitForFinished();
     deleteFuture.waitForFinished();
+    // Lists read for the model that never reached it.
+    for (QFutureWatcher<QList<Produto*>>* watcher : qAsConst(reloads)) {
+        disconnect(watcher, nullptr, this, nullptr);
+        watcher->waitForFinished();
+        qDeleteAll(watcher->result());
+    }
 
     delete proxyModel;
     delete productModel;
@@ -118,7 +125,7 @@ void DbController::connectSignals()
 {
     connect(database, &Database::importStarted, this, &DbController::importStarted);
     connect(database, &Database::importFinished, this, &DbController::importFinished);
-    connect(database, &Database::importFinished, this, &DbController::loadData);
+    connect(database, &Database::importFinished, this, &DbController::reloadInBackground);
     connect(database, &Database::updateProgress, this, &DbController::updateProgress);
     connect(database, &Database::importError, this, &DbController::importError);
     connect(database, &Database::produtosChanged, this, &DbController::produtosChanged);
@@ -281,9 +288,42 @@ QStringList DbController::getIbptax(QString ncm)
 
 bool DbController::loadData()
 {
+    ++reloadGeneration; // a reload still running brings older rows than these
     productModel->setList(database->getProducts());
     invalidateAndNotify();
     return true;
+}
+
+void DbController::reloadInBackground()
+{
+    // A large catalogue takes seconds to read; the GUI thread, which also serves the
+    // terminals, must not wait for it. The pool thread reads through its own connection.
+    const quint64 generation = ++reloadGeneration;
+    auto* watcher = new QFutureWatcher<QList<Produto*>>(this);
+    reloads.append(watcher);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, generation] { finishReload(watcher, generation); });
+    Database* source = database;
+    QThread* home = thread();
+    watcher->setFuture(QtConcurrent::run([source, home] {
+        QList<Produto*> list = source->getProducts();
+        for (Produto* produto : qAsConst(list))
+            produto->moveToThread(home);
+        return list;
+    }));
+}
+
+void DbController::finishReload(QFutureWatcher<QList<Produto*>>* watcher, quint64 generation)
+{
+    reloads.removeOne(watcher);
+    watcher->deleteLater();
+    const QList<Produto*> list = watcher->result();
+    if (generation != reloadGeneration) {
+        qDeleteAll(list); // a newer reload or a direct load came after this one
+        return;
+    }
+    productModel->setList(list);
+    invalidateAndNotify();
 }
 
 void DbController::autoLoadData()

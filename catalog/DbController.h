@@ -37,6 +37,8 @@ public:
     int autoImportInterval() const;
     bool isAutoImportActive() const;
     bool isDbOk() const { return dbOk; }
+    // Whether a product list read after an import is still on its way to the model.
+    bool isReloadRunning() const { return !reloads.isEmpty(); }
     // getProduct(codigo), with failed set when the lookup itself failed (not "not found").
     Produto* findProduct(const QString& codigo, bool* failed);
 
@@ -82,10 +84,13 @@ public slots:
 
 private slots:
     void apagarArquivo();
+    // After an import: reads the products on a pool thread, then fills the model here.
+    void reloadInBackground();
 
 private:
     void connectSignals();
     void invalidateAndNotify();
+    void finishReload(QFutureWatcher<QList<Produto*>>* watcher, quint64 generation);
     // Takes the one import slot; false, logged, while another import holds it.
     bool claimImport(bool automatic);
 
@@ -102,4 +107,7 @@ private:
     // Size and times of the automatic-import file when its import started: only that file
     // is deleted afterwards.
     QString importedFile;
+    // Every reload takes the next number; only the newest one fills the model.
+    quint64 reloadGeneration = 0;
+    QList<QFutureWatcher<QList<Produto*>>*> reloads;
 };

@@ -13,11 +13,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <limits>
@@ -47,6 +50,18 @@ void setSistema(const char* key, const QString& value)
     QVERIFY(Config::instance()->setSistema(QLatin1String(key), value));
 }
 
+// Rows "Grande n" with codes from 1000001 on, in one statement.
+void fillCatalogue(int count)
+{
+    QSqlQuery query(Database::getConnection());
+    QVERIFY2(query.exec(QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                 "INSERT INTO produto (codigo, descricao, preco_varejo, preco_atacado, pesoqtd, "
+                 "ncm, origem) SELECT 1000000 + i, 'Grande ' || i, 100, 0, 0, 0, 0 FROM n")
+                             .arg(count)),
+             qPrintable(query.lastError().text()));
+}
+
 QStringList column(QAbstractItemModel* model, int col)
 {
     QStringList out;
@@ -71,6 +86,8 @@ private slots:
     void oneImportAtATime();
     void importErrorEndsTheImport();
     void finishedImportIsRelayedBeforeReload();
+    void reloadAfterImportLeavesEventLoopRunning();
+    void newerReloadWins();
     void automaticImportAtStartDeletesFile();
     void requestImportDuringAutomaticImportStartsNothing();
     void automaticImportKeepsFileWhenDeletionOff();
@@ -106,7 +123,8 @@ void DbControllerTest::init()
 
 void DbControllerTest::waitForIdle(DbController& controller)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!controller.isImportRunning(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.isImportRunning() && !controller.isReloadRunning(),
+                             30000);
 }
 
 void DbControllerTest::intervalFromSetting_data()
@@ -206,6 +224,61 @@ void DbControllerTest::finishedImportIsRelayedBeforeReload()
     QCOMPARE(proxy->rowCount(), 4);
     QCOMPARE(progress.count(), 4);
     QCOMPARE(progress.last().at(0).toInt(), 100);
+}
+
+void DbControllerTest::reloadAfterImportLeavesEventLoopRunning()
+{
+    // Large enough that reading it takes many turns of the event loop.
+    const int stored = 100000;
+    fillCatalogue(stored);
+    writeFile("a.csv", csvLines(3));
+    DbController controller(nullptr, false);
+    ProdutoSortFilterProxyModel* proxy = controller.getProxyModel();
+    QCOMPARE(proxy->rowCount(), stored);
+
+    QTimer tick; // stands for the controller's tick on this thread
+    tick.setInterval(1);
+    int ticks = 0;
+    int ticksWhenFilled = -1;
+    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    connect(&controller, &DbController::importFinished, [&] { tick.start(); });
+    connect(&controller, &DbController::produtosChanged, [&] {
+        if (tick.isActive() && ticksWhenFilled < 0 && proxy->rowCount() == stored + 3)
+            ticksWhenFilled = ticks;
+    });
+    controller.importProducts(absoluteUrlOf("a.csv"));
+    QTRY_VERIFY_WITH_TIMEOUT(ticksWhenFilled >= 0, 60000);
+    QVERIFY2(ticksWhenFilled > 0, "the event loop stood still while the products were read");
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.isReloadRunning(), 60000);
+    QCOMPARE(proxy->rowCount(), stored + 3);
+    QCOMPARE(column(proxy, ProdutoModel::DescricaoColumn).mid(stored),
+             (QStringList{"Produto 1", "Produto 2", "Produto 3"}));
+}
+
+void DbControllerTest::newerReloadWins()
+{
+    fillCatalogue(20000); // long enough a read that its result comes after the wait below
+    writeFile("a.csv", csvLines(3));
+    DbController controller(nullptr, false);
+    ProdutoSortFilterProxyModel* proxy = controller.getProxyModel();
+    LogCapture log;
+    QSignalSpy finished(&controller, &DbController::importFinished);
+    controller.importProducts(absoluteUrlOf("a.csv"));
+    QVERIFY(finished.wait(30000));
+    // The reload after the import has read its rows once its query ran. Waiting here
+    // without the event loop keeps its result from reaching the model before the load below.
+    QDeadlineTimer deadline(30000);
+    while (log.count("INFO", "Consulta de produtos OK") == 0 && !deadline.hasExpired())
+        QThread::msleep(5);
+    QCOMPARE(log.count("INFO", "Consulta de produtos OK"), 1);
+
+    QSqlQuery query(Database::getConnection());
+    QVERIFY(query.exec("DELETE FROM produto WHERE descricao LIKE 'Grande %'"));
+    QVERIFY(controller.loadData());
+    QCOMPARE(proxy->rowCount(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.isReloadRunning(), 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(column(proxy, ProdutoModel::CodigoColumn), (QStringList{"1", "2", "3"}));
 }
 
 void DbControllerTest::automaticImportAtStartDeletesFile()
