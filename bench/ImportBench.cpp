@@ -215,7 +215,7 @@ void importFigures()
     QEventLoop loop;
     QTimer idle;
     QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
-        if (!controller.isImportRunning()) {
+        if (!controller.isImportRunning() && !controller.isReloadRunning()) {
             loop.quit();
         }
     });
