@@ -111,6 +111,10 @@ ZuvController::ZuvController(const TerminalLinkApi& api, QObject* parent)
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &ZuvController::process);
     pool.setMaxThreadCount(maxPoolThreads);
+    // One thread keeps the rows of a terminal in the order they were made here (a disconnect
+    // is never overtaken by an older connect), and keeps its catalogue connection open.
+    writer.setMaxThreadCount(1);
+    writer.setExpiryTimeout(-1);
 }
 
 ZuvController::~ZuvController()
@@ -128,6 +132,8 @@ ZuvController::~ZuvController()
     while (!pool.waitForDone(20))
         runOwnerJobs();
     runOwnerJobs();
+    // No row is lost at exit: those still queued are written first.
+    waitForStores();
 }
 
 QList<Terminal*> ZuvController::terminalList()
@@ -138,6 +144,11 @@ QList<Terminal*> ZuvController::terminalList()
         return terminais;
     QMutexLocker locker(&mutex);
     return terminais;
+}
+
+void ZuvController::waitForStores()
+{
+    writer.waitForDone();
 }
 
 void ZuvController::setConnectWait(int milliseconds)
@@ -434,14 +445,18 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version, bo
     emit terminaisChanged();
 }
 
-// On this thread, through the connection the barcode lookups use: a second connection writing
-// at the same time would make those lookups wait for the catalogue's lock.
+// Off this thread: a write waits for the catalogue's lock (another program or an import may
+// hold it for seconds) while lookups do not, so answers go on meanwhile.
 void ZuvController::store(const Terminal* terminal, bool isNew)
 {
-    if (isNew)
-        dbController.insertTerminal(terminal);
-    else
-        dbController.updateTerminal(terminal);
+    // The writer thread must not read the live record.
+    const std::shared_ptr<Terminal> copy = terminal->copy();
+    writer.start([this, copy, isNew] {
+        if (isNew)
+            dbController.insertTerminal(copy.get());
+        else
+            dbController.updateTerminal(copy.get());
+    });
 }
 
 void ZuvController::handleBarcode(QString ip, uint port, QString code)

@@ -50,6 +50,9 @@ public:
     // again while another process holds the terminal ports.
     bool initLibrary(WId handle);
 
+    // Waits until every terminal row handed to the writer thread is in the catalogue.
+    void waitForStores();
+
 signals:
     void terminaisChanged();
     void terminalConectado(Terminal* terminal);
@@ -117,6 +120,9 @@ private:
     QMutex jobsMutex;
     QWaitCondition jobsDone;
     QList<std::shared_ptr<OwnerJob>> jobs;
+
+    // Terminal rows are written on one writer thread, in the order this thread made them.
+    QThreadPool writer;
 
     // Disconnects are numbered; a connect task that a later disconnect of its connection
     // overtook leaves the record disconnected. Controller's thread only.

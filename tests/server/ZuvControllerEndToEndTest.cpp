@@ -113,6 +113,7 @@ bool ZuvControllerEndToEndTest::scanAndWait(FakeTerminal& terminal, const std::s
 
 Terminal* ZuvControllerEndToEndTest::storedRecord(const QString& ip)
 {
+    controller->waitForStores();
     for (Terminal* terminal : catalogue->getTerminais()) {
         if (terminal->ip == ip)
             return terminal;
@@ -312,6 +313,7 @@ void ZuvControllerEndToEndTest::connectionClosedBeforeTheTickMakesNoTerminal()
     brief->close();
     // Room for a tick, a connect's 3000 ms wait and the tick after it.
     QTest::qWait(5000);
+    controller->waitForStores();
     for (Terminal* terminal : controller->terminalList()) {
         QVERIFY2(terminal->ip != "255.255.255.255" && terminal->ip != "0.0.0.0" &&
                      !terminal->ip.isEmpty(),

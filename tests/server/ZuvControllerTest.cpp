@@ -101,6 +101,7 @@ private slots:
     void disconnectDuringConnectIsKept();
     void eventsWithoutTerminalAddressMakeNoRecord_data();
     void eventsWithoutTerminalAddressMakeNoRecord();
+    void rowWritesWaitForTheLockWhileAnswersGoOut();
     void destructorWaitsForConnectTasks();
     void shutdownDropsQueuedConnects();
     void quitAndDestructorLogLines();
@@ -250,6 +251,8 @@ QString ZuvControllerTest::missingInOrder(const QStringList& expected)
 
 QList<Terminal*> ZuvControllerTest::stored()
 {
+    if (controller)
+        controller->waitForStores();
     return catalogue->getTerminais();
 }
 
@@ -981,6 +984,59 @@ void ZuvControllerTest::eventsWithoutTerminalAddressMakeNoRecord()
     QVERIFY(controller->terminalList().isEmpty());
     QVERIFY(stored().isEmpty());
     QCOMPARE(changed.size(), 0);
+}
+
+// Another program holds the catalogue's write lock: a listed terminal is still answered and a
+// new one connected and let go meanwhile; their rows are written, in order, once it is free.
+void ZuvControllerTest::rowWritesWaitForTheLockWhileAnswersGoOut()
+{
+    Terminal* listed = connectTerminal("10.0.6.1", 4000, "AA:00:00:00:06:01");
+    QVERIFY(listed);
+    controller->waitForStores();
+
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                   QStringLiteral("test-lock-holder"));
+    other.setDatabaseName(QStringLiteral("zuv5000.db"));
+    QVERIFY(other.open());
+    QSqlQuery hold(other);
+    QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    QSignalSpy disconnected(controller.get(), &ZuvController::terminalDesconectado);
+    script->setSlot("10.0.6.2", 4000, slotWith("AA:00:00:00:06:02", "ZUV5000|2.0"));
+    script->queueConnect("10.0.6.2", 4000);
+    script->queueBarcode("10.0.6.1", 4000, "789");
+    tick();
+    QCOMPARE(script->callsNamed("bSendPriceNew").size(), size_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 10000);
+    script->queueDisconnect("10.0.6.2", 4000);
+    tick();
+    QCOMPARE(disconnected.size(), 1);
+    script->queueBarcode("10.0.6.1", 4000, "12345");
+    tick();
+    QCOMPARE(script->callsNamed("bSendPriceNew").size(), size_t(2));
+
+    QVERIFY(hold.exec(QStringLiteral("COMMIT")));
+    hold.finish();
+    other.close();
+    // Writes still queued are done before the controller goes.
+    controller.reset();
+    QSqlDatabase::removeDatabase(QStringLiteral("test-lock-holder"));
+
+    const QList<Terminal*> rows = stored();
+    QCOMPARE(rows.size(), 2);
+    for (const Terminal* row : rows) {
+        if (row->mac == "AA:00:00:00:06:01") {
+            QCOMPARE(row->ultimo_codigo_consultado, QString("12345"));
+            QVERIFY(!row->desconectado);
+        } else {
+            QCOMPARE(row->mac, QString("AA:00:00:00:06:02"));
+            QCOMPARE(row->versao, QString("ZUV5000"));
+            QVERIFY(row->ultima_conexao.isValid());
+            QVERIFY(row->desconectado);
+            QVERIFY(row->ultima_desconexao.isValid());
+        }
+    }
 }
 
 void ZuvControllerTest::destructorWaitsForConnectTasks()
