@@ -22,9 +22,9 @@
 #include "Database.h"
 #include "FakeTerminal.h"
 #include "Log.h"
-#include "TerminaisEdit.h"
 #include "Terminal.h"
 #include "ViewController.h"
+#include "terminals/TerminaisEdit.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "Log.h"
 #include "MainWindow.h"
 #include "TerminalLinkApi.h"
-#include "TerminationSignal.h"
 #include "ViewController.h"
 #include "ZuvController.h"
+#include "platform/TerminationSignal.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomWidget.h"
+#include "widgets/CustomWidget.h"
 
 class ViewController;
 

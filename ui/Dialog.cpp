@@ -1,8 +1,8 @@
 #include "Dialog.h"
 
-#include "MessageDialog.h"
-#include "ProductDialog.h"
-#include "ProgressDialog.h"
+#include "dialogs/MessageDialog.h"
+#include "dialogs/ProgressDialog.h"
+#include "products/ProductDialog.h"
 
 #include <QStackedLayout>
 

@@ -1,8 +1,8 @@
 #include "MainMenu.h"
 
-#include "Button.h"
 #include "Config.h"
 #include "ViewController.h"
+#include "widgets/Button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

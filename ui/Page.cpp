@@ -1,11 +1,11 @@
 #include "Page.h"
 
-#include "ConfigPage.h"
-#include "ImportPage.h"
-#include "LogPage.h"
 #include "PlaceholderPage.h"
-#include "ProdutosPage.h"
-#include "TerminaisPage.h"
+#include "config/ConfigPage.h"
+#include "pages/ImportPage.h"
+#include "pages/LogPage.h"
+#include "products/ProdutosPage.h"
+#include "terminals/TerminaisPage.h"
 
 #include <QStackedLayout>
 

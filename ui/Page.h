@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CustomWidget.h"
 #include "ViewController.h"
+#include "widgets/CustomWidget.h"
 
 class QStackedLayout;
 

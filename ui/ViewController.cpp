@@ -3,10 +3,11 @@
 #include "Produto.h"
 #include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
+#include "TerminaisModel.h"
 
 ViewController::ViewController(QObject* parent) : QObject(parent)
 {
-    // Page requests may also travel queued, by name, from the terminal list model.
+    // Page values also travel through queued connections and signal spies.
     qRegisterMetaType<ViewController::Tela>("ViewController::Tela");
     connect(&dbController, &DbController::deleteStarted, this, &ViewController::deleteStarted);
     connect(&dbController, &DbController::importStarted, this, &ViewController::importStarted);
@@ -19,6 +20,11 @@ ViewController::ViewController(QObject* parent) : QObject(parent)
 }
 
 ViewController::~ViewController() = default;
+
+void ViewController::followTerminalList(TerminaisModel* model)
+{
+    connect(model, &TerminaisModel::terminalPageWanted, this, [this] { emit show(Terminais); });
+}
 
 void ViewController::showMessage(QString text, bool hasCancel)
 {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+class TerminaisModel;
+
 // The operator interface's hub: owns the two controllers and carries every
 // request between widgets, so that no widget talks to another across the window.
 class ViewController : public QObject
@@ -32,6 +34,9 @@ public:
 
     ZuvController zuvController;
     DbController dbController;
+
+    // Brings the terminal page up on every change of the terminal list the model reports.
+    void followTerminalList(TerminaisModel* model);
 
 signals:
     void show(ViewController::Tela tela);

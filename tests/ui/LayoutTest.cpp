@@ -1,16 +1,16 @@
-#include "BaseEditRow.h"
 #include "Config.h"
-#include "ConfigPage.h"
 #include "Dialog.h"
 #include "MainWindow.h"
 #include "PageTestHelpers.h"
 #include "ProdutoModel.h"
-#include "ProdutosPage.h"
-#include "TerminaisEdit.h"
-#include "TerminaisEditHeader.h"
 #include "Terminal.h"
 #include "TestMain.h"
 #include "ViewController.h"
+#include "config/ConfigPage.h"
+#include "products/ProdutosPage.h"
+#include "rows/BaseEditRow.h"
+#include "terminals/TerminaisEdit.h"
+#include "terminals/TerminaisEditHeader.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

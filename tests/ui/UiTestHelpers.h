@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseEditRow.h"
-#include "Button.h"
+#include "rows/BaseEditRow.h"
+#include "widgets/Button.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,0 +1,53 @@
+#include "TerminaisPage.h"
+
+#include "TerminaisModel.h"
+#include "ViewController.h"
+#include "terminals/TerminaisEdit.h"
+#include "terminals/TerminaisList.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+
+TerminaisPage::TerminaisPage(ViewController* viewController, QWidget* parent)
+    : CustomWidget(parent), viewController(viewController)
+{
+    setStyleSheet("TerminaisPage{}");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout = new QHBoxLayout;
+    // The model has no parent: it is fed by the controller's signals for as long
+    // as the page exists, which is until the program ends.
+    model = new TerminaisModel(&viewController->zuvController);
+    viewController->followTerminalList(model);
+    list = new TerminaisList(viewController, model);
+    layout->addWidget(list);
+    edit = new TerminaisEdit(viewController);
+    layout->addWidget(edit);
+
+    connect(list, &TerminaisList::loadTerminal, edit, &TerminaisEdit::loadTerminal);
+    connect(edit, &TerminaisEdit::removerTerminal, model, &TerminaisModel::removerTerminalDaLista);
+    connect(model, &TerminaisModel::terminalRemovidoPeloUsuario, viewController,
+            &ViewController::terminalRemovido);
+    setLayout(layout);
+}
+
+TerminaisPage::~TerminaisPage()
+{
+    delete model;
+}
+
+void TerminaisPage::resizeEvent(QResizeEvent* event)
+{
+    CustomWidget::resizeEvent(event);
+    const QMargins margins = layout->contentsMargins();
+    const int sideBySide = margins.left() + list->minimumSizeHint().width() + layout->spacing() +
+                           edit->minimumSizeHint().width() + margins.right();
+    const bool wide = width() >= sideBySide;
+    layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Above the editor, the list keeps to a few rows and leaves the height to the form.
+    const int fewRows = 4;
+    const QMargins listMargins = list->layout()->contentsMargins();
+    const int fewRowsHeight =
+        listMargins.top() + fewRows * (list->fontMetrics().lineSpacing() + 2) +
+        2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + listMargins.bottom();
+    list->setMaximumHeight(wide ? QWIDGETSIZE_MAX : fewRowsHeight);
+}
