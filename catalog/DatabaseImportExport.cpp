@@ -1,0 +1,443 @@
+// Import and export jobs: product and IBPTax files in, product files out.
+#include "Database.h"
+
+#include "DatabaseShared.h"
+#include "IbptaxFile.h"
+#include "ProductFile.h"
+#include "WriteGate.h"
+
+#include <QHash>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QVariant>
+#include <QtConcurrent>
+
+using DatabaseShared::codeExists;
+using DatabaseShared::duplicateCodeError;
+using DatabaseShared::logError;
+using DatabaseShared::logInfo;
+using DatabaseShared::productColumns;
+using DatabaseShared::productInsert;
+using DatabaseShared::productUpdate;
+
+namespace {
+
+const int kBatchLines = 2500;
+const int kMaxListedErrorLines = 20;
+
+int percentOf(int done, int total)
+{
+    return total > 0 ? int(qint64(done) * 100 / total) : 0;
+}
+
+void logErrorLines(const QList<int>& lines)
+{
+    const int listed = qMin(lines.size(), kMaxListedErrorLines);
+    for (int i = 0; i < listed; ++i) {
+        logError(QStringLiteral("Erro linha %1").arg(lines.at(i)));
+    }
+    if (lines.size() > listed) {
+        logError(QStringLiteral("Existem mais %1 linhas com erro").arg(lines.size() - listed));
+    }
+}
+
+void runQuietly(QSqlDatabase db, const QString& statement)
+{
+    QSqlQuery query(db);
+    query.exec(statement);
+}
+
+// The job's turn at the write gate, given back on every way out of the job.
+class BatchTurn
+{
+public:
+    BatchTurn() = default;
+    BatchTurn(const BatchTurn&) = delete;
+    BatchTurn& operator=(const BatchTurn&) = delete;
+    ~BatchTurn() { end(); }
+
+    void begin()
+    {
+        WriteGate::beginBatch();
+        held = true;
+    }
+    void end()
+    {
+        if (held)
+            WriteGate::endBatch();
+        held = false;
+    }
+
+private:
+    bool held = false;
+};
+
+// One statement of a job, prepared on first use and then only bound and run again:
+// preparing per record costs several times the whole insert.
+struct JobStatement
+{
+    JobStatement(QSqlDatabase db, QString text) : query(db), text(std::move(text))
+    {
+        query.setForwardOnly(true);
+    }
+
+    bool prepare()
+    {
+        if (!prepared) {
+            prepared = query.prepare(text);
+        }
+        return prepared;
+    }
+
+    QSqlQuery query;
+    QString text;
+    bool prepared = false;
+};
+
+// priceToCents of the texts of one job, remembered: price, weight, NCM and origin texts
+// repeat all over a product file, and the rule costs far more than a lookup.
+class CentsCache
+{
+public:
+    QString operator()(const QString& text)
+    {
+        auto found = cache.constFind(text);
+        if (found != cache.constEnd()) {
+            return found.value();
+        }
+        if (cache.size() >= kMaxEntries) {
+            cache.clear();
+        }
+        return cache.insert(text, Database::priceToCents(text)).value();
+    }
+
+private:
+    static const int kMaxEntries = 50000;
+    QHash<QString, QString> cache;
+};
+
+// A digit text of priceToCents as the integer the column stores. Saves SQLite the text
+// conversion on every value.
+QVariant digitsValue(const QString& digits)
+{
+    return QVariant(digits.toLongLong());
+}
+
+// The seven column values of one record, as the import stores them.
+QStringList productValues(const QStringList& record, CentsCache& cents)
+{
+    const bool withWeight = record.size() >= 7;
+    const QString pesoqtd = withWeight ? cents(record.at(4)) : QStringLiteral("0");
+    const int ncm = withWeight ? 5 : 4;
+    return {record.at(0),
+            Database::removeQuotes(record.at(1)),
+            cents(record.at(2)),
+            cents(record.at(3)),
+            pesoqtd,
+            cents(record.at(ncm)),
+            cents(record.at(ncm + 1))};
+}
+
+} // namespace
+
+void Database::importProducts(QString path)
+{
+    importFuture = QtConcurrent::run(this, &Database::importProductsJob, path);
+    emit importStarted();
+}
+
+void Database::importIbptax(QString path)
+{
+    importFuture = QtConcurrent::run(this, &Database::importIbptaxJob, path);
+    emit importStarted();
+}
+
+void Database::importProductsJob(QString path)
+{
+    ProductFile file(path, true, ProductFile::Desconhecido);
+    logInfo(QStringLiteral("path: ") + path);
+    if (!file.ok()) {
+        emit importError(QStringLiteral("Erro na importação do arquivo.") +
+                         QString::number(file.errorCount()) +
+                         QStringLiteral(" linha(s) com erro,<br></br>verifique a quantidade de "
+                                        "colunas."));
+        logError(QStringLiteral("Erro na abertura do arquivo para importacao"));
+        logError(QStringLiteral("Erro: %1").arg(file.errorText()));
+        logErrorLines(file.errorLines());
+        return;
+    }
+
+    QSqlDatabase db = getConnection();
+    logInfo(QStringLiteral("Importando dados do arquivo %1").arg(path));
+    logInfo(QStringLiteral("Formato: %1").arg(file.formatName()));
+    logInfo(QStringLiteral("Database - Name: %1").arg(db.databaseName()));
+    logInfo(QStringLiteral("Inserindo %1 items...").arg(file.lineCount()));
+    if (file.format() == ProductFile::Desconhecido) {
+        logError(QStringLiteral("Formato inválido"));
+        emit importError(QStringLiteral("Formato inválido"));
+        return;
+    }
+
+    JobStatement exists(db, codeExists());
+    JobStatement update(db, productUpdate(sqlName("nome_codigo")));
+    JobStatement insert(db, productInsert());
+
+    const bool fixedWidth =
+        file.format() == ProductFile::Legado || file.format() == ProductFile::PluBase;
+    const int lineCount = file.lineCount();
+    CentsCache cents;
+    int linesRead = 0;
+    int stored = 0;
+    // A batch that cannot be committed (a full disk) ends the job: going on would leave
+    // holes behind a success. Batches committed earlier stay.
+    BatchTurn batch;
+    const auto abandon = [&] {
+        runQuietly(db, QStringLiteral("ROLLBACK;"));
+        batch.end();
+        file.close();
+    };
+    while (!file.atEnd()) {
+        if (linesRead % kBatchLines == 0) {
+            if (linesRead > 0 && !commitTransaction(db)) {
+                abandon();
+                return;
+            }
+            // Writers that waited for this batch go first.
+            batch.end();
+            batch.begin();
+            QString beginError;
+            if (!beginImmediate(db, &beginError)) {
+                logError(beginError);
+                emit importError(beginError);
+                abandon();
+                return;
+            }
+        }
+        ++linesRead;
+        const QStringList record = fixedWidth ? file.readFixedRecord() : file.readCsvRecord();
+        if (record.size() < 6) {
+            continue;
+        }
+        const QStringList values = productValues(record, cents);
+
+        // Same check as productExists, on this job's connection, so a code that an earlier
+        // line of this file inserted counts as existing.
+        if (!exists.prepare()) {
+            reportPrepareFailure(10, exists.query.lastError().text());
+        }
+        exists.query.addBindValue(values.at(0));
+        bool found = false;
+        if (exists.query.exec()) {
+            found = exists.query.next();
+        } else {
+            reportExecFailure(10, exists.query.lastError().text());
+        }
+        exists.query.finish();
+
+        JobStatement& statement = found ? update : insert;
+        if (!statement.prepare()) {
+            const QString text = statement.query.lastError().text();
+            logError(statement.text);
+            logError(text);
+            emit importError(QStringLiteral("Erro na importação, preparacao: %1").arg(text));
+            runQuietly(db, QStringLiteral("ROLLBACK;"));
+            file.close();
+            return;
+        }
+        statement.query.addBindValue(values.at(0));
+        statement.query.addBindValue(values.at(1));
+        for (int column = 2; column < values.size(); ++column) {
+            statement.query.addBindValue(digitsValue(values.at(column)));
+        }
+        if (found) {
+            statement.query.addBindValue(values.at(0));
+        }
+        if (!statement.query.exec()) {
+            const QString text = statement.query.lastError().text();
+            logError(statement.text);
+            logError(text);
+            if (text == duplicateCodeError) {
+                logInfo(QStringLiteral("Código duplicado"));
+                emit importError(
+                    QStringLiteral("Erro execução na linha %1, apague ou corrija").arg(stored));
+            } else {
+                emit importError(QStringLiteral("Erro na importação, execucao: %1").arg(text));
+            }
+            statement.query.finish();
+            runQuietly(db, QStringLiteral("ROLLBACK;"));
+            file.close();
+            return;
+        }
+        ++stored;
+        emit updateProgress(percentOf(stored, lineCount));
+    }
+    if (!commitTransaction(db)) {
+        abandon();
+        return;
+    }
+    batch.end();
+    logInfo(QStringLiteral("Insercao de dados concluida"));
+    file.close();
+    emit importFinished();
+}
+
+void Database::importIbptaxJob(QString path)
+{
+    logInfo(QStringLiteral("Importando dados do arquivo %1").arg(path));
+    IbptaxFile file(path);
+    if (!file.ok()) {
+        const QString message = QStringLiteral("Erro na abertura do arquivo para importacao");
+        emit importError(message);
+        logError(message);
+        logError(QStringLiteral("Erro: %1").arg(file.errorText()));
+        logErrorLines(file.errorLines());
+        return;
+    }
+
+    QSqlDatabase db = getConnection();
+    // The whole file is one batch; it is short.
+    BatchTurn batch;
+    batch.begin();
+    // The old rates go in the same transaction as the new ones, so a file that fails
+    // halfway leaves the table as it was.
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN TRANSACTION;"))) {
+        const QString text = begin.lastError().text();
+        logError(text);
+        emit importError(text);
+        return;
+    }
+
+    const QString table = sqlName("nome_tabela_ibptax");
+    logInfo(QStringLiteral("Apagando registros da tabela IBPTax..."));
+    QSqlQuery clear(db);
+    if (!clear.prepare(QStringLiteral("DELETE FROM %1").arg(table)) || !clear.exec()) {
+        const QString text = clear.lastError().text();
+        logError(QStringLiteral("Erro na delecao dos registros da tabela de ibptax"));
+        logError(text);
+        emit importError(text);
+        runQuietly(db, QStringLiteral("ROLLBACK;"));
+        return;
+    }
+    logInfo(QStringLiteral("Registros apagados."));
+    logInfo(QStringLiteral("Inserindo %1 items na tabela de ibptax...").arg(file.lineCount()));
+
+    JobStatement insert(db,
+                        QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                            .arg(table, sqlName("nome_ibptax_codigo"),
+                                 sqlName("nome_ibptax_aliqnac"), sqlName("nome_ibptax_aliqimp")));
+    const int lineCount = file.lineCount();
+    int linesRead = 0;
+    while (!file.atEnd()) {
+        const QStringList record = file.readRecord();
+        if (linesRead > 0) {
+            const bool ok = insert.prepare() && [&] {
+                for (const QString& value : record) {
+                    insert.query.addBindValue(value);
+                }
+                return insert.query.exec();
+            }();
+            if (!ok) {
+                const QString text = insert.query.lastError().text();
+                logError(insert.text);
+                logError(text);
+                emit importError(text);
+                insert.query.finish();
+                runQuietly(db, QStringLiteral("ROLLBACK;"));
+                file.close();
+                return;
+            }
+        }
+        ++linesRead;
+        emit updateProgress(percentOf(linesRead, lineCount));
+    }
+    QSqlQuery commit(db);
+    if (!commit.exec(QStringLiteral("COMMIT TRANSACTION;"))) {
+        const QString text = commit.lastError().text();
+        logError(text);
+        emit importError(text);
+        // Releases the write lock; the old rates stay, and the job did not succeed.
+        runQuietly(db, QStringLiteral("ROLLBACK;"));
+        file.close();
+        return;
+    }
+    logInfo(QStringLiteral("Insercao de dados concluida"));
+    file.close();
+    emit importFinished();
+}
+
+namespace {
+
+void logWriteFailure(const QFileDevice& out)
+{
+    logError(QStringLiteral("Erro na gravacao do arquivo de exportacao"));
+    logError(QStringLiteral("Erro: %1").arg(ProductFile::fileErrorText(out.error())));
+    logError(out.errorString());
+}
+
+} // namespace
+
+// The lines go to a new file beside the target, which takes the target's place only when
+// every line and the final flush were written: a full disk or a target that cannot be
+// replaced leaves the old file as it was.
+void Database::exportProducts(QString path, int formato)
+{
+    logInfo(QStringLiteral("Iniciando exportacao de produtos"));
+    logInfo(QStringLiteral("Arquivo: %1").arg(path));
+    logInfo(formato == 0 ? QStringLiteral("Formato: CSV") : QStringLiteral("Formato: Legado"));
+
+    QSaveFile out(ProductFile::localPath(path));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        logError(QStringLiteral("Erro na abertura do arquivo de exportacao"));
+        logError(QStringLiteral("Erro: %1").arg(ProductFile::fileErrorText(out.error())));
+        return;
+    }
+
+    logInfo(QStringLiteral("Consultando dados para exportacao..."));
+    const QStringList columns = productColumns();
+    const QString statement =
+        QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 ,%7 FROM %8;")
+            .arg(columns.at(0), columns.at(1), columns.at(2), columns.at(3), columns.at(4),
+                 columns.at(5), columns.at(6), sqlName("nome_tabela_produto"));
+    logInfo(statement);
+    QSqlQuery query(getConnection());
+    query.setForwardOnly(true);
+    if (!query.prepare(statement)) {
+        logError(QStringLiteral("Erro na query"));
+        logError(query.lastError().text());
+        return;
+    }
+    if (!query.exec()) {
+        logError(QStringLiteral("Falha na consulta"));
+        logError(query.lastError().text());
+        return;
+    }
+    logInfo(QStringLiteral("Consulta bem sucedida"));
+    logInfo(QStringLiteral("Gravando arquivo..."));
+    QTextStream stream(&out);
+    int written = 0;
+    while (query.next()) {
+        const auto text = [&query](int column) { return query.value(column).toString(); };
+        const QString line = ProductFile::recordLine(formato, text(0), text(1).simplified(),
+                                                     text(2), text(3), text(4), text(5), text(6));
+        if (line.isNull()) {
+            logError(ProductFile::noFormatText());
+            return;
+        }
+        stream << line << "\n";
+        if (stream.status() != QTextStream::Ok || out.error() != QFileDevice::NoError) {
+            logWriteFailure(out);
+            return;
+        }
+        ++written;
+    }
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !out.commit()) {
+        logWriteFailure(out);
+        return;
+    }
+    logInfo(written > 0 ? QStringLiteral("Gravacao do arquivo finalizada.")
+                        : QStringLiteral("Consulta nao encontrou nenhum resultado"));
+}
