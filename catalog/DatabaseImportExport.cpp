@@ -1,4 +1,4 @@
-// Import and export jobs: product and IBPTax files in, product files out.
+// Database: the import and export jobs: product and IBPTax files in, product files out.
 #include "Database.h"
 
 #include "DatabaseShared.h"
