@@ -21,6 +21,8 @@
 namespace {
 
 const int kMinuteMs = 60000;
+// A shop system writing the file pauses now and then; a few seconds of quiet mean it is done.
+int settleWaitMs = 3000;
 const QString kImportRunning = QStringLiteral("Existe outra importação em andamento");
 
 void logInfo(const QString& text)
@@ -81,6 +83,9 @@ DbController::DbController(QObject* parent, bool automaticImport)
 
     autoImportTimer = new QTimer(this);
     connect(autoImportTimer, &QTimer::timeout, this, &DbController::autoLoadData);
+    settleTimer = new QTimer(this);
+    settleTimer->setSingleShot(true);
+    connect(settleTimer, &QTimer::timeout, this, &DbController::checkSettledFile);
 
     dbOk = database->initDb();
     if (dbOk) {
@@ -102,6 +107,7 @@ DbController::DbController(QObject* parent, bool automaticImport)
 DbController::~DbController()
 {
     autoImportTimer->stop();
+    settleTimer->stop();
     // A job still running uses the Database and the model: wait for it. Its signals need
     // no receiver any more, and none may reach this half-destroyed object.
     disconnect(database, nullptr, this, nullptr);
@@ -130,7 +136,7 @@ void DbController::connectSignals()
     connect(database, &Database::importError, this, &DbController::importError);
     connect(database, &Database::produtosChanged, this, &DbController::produtosChanged);
     connect(database, &Database::importFinished, this, &DbController::apagarArquivo);
-    connect(database, &Database::importError, this, &DbController::setDisableIsLoad);
+    connect(database, &Database::importError, this, &DbController::importFailed);
     connect(&deleteWatcher, &QFutureWatcher<void>::finished, this,
             &DbController::deleteProductsFinished);
     connect(productModel, &ProdutoModel::updateProgress, this, &DbController::updateProgress);
@@ -153,6 +159,16 @@ int DbController::autoImportIntervalMs(const QString& minutes)
     // The timer counts in a signed 32-bit number of milliseconds.
     const int longest = std::numeric_limits<int>::max();
     return n > longest / kMinuteMs ? longest : int(n * kMinuteMs);
+}
+
+int DbController::settleWait()
+{
+    return settleWaitMs;
+}
+
+void DbController::setSettleWait(int ms)
+{
+    settleWaitMs = qMax(0, ms);
 }
 
 int DbController::autoImportInterval() const
@@ -336,14 +352,38 @@ void DbController::autoLoadData()
         "Importacao automatica iniciada! Buscando arquivo para importar automaticamente..."));
     logInfo(QStringLiteral("Caminho do arquivo: %1").arg(path));
     if (QFileInfo(path).isFile()) {
+        // A file still being written would be imported cut short: it is taken only once
+        // it has stayed the same across the wait.
+        watchedFile = fileStamp(path);
         logInfo(QStringLiteral("Arquivo encontrado, iniciando importacao..."));
-        emit importStarted();
-        importedFile = fileStamp(path);
-        database->importProducts(QUrl::fromLocalFile(path).toString());
+        settleTimer->start(settleWaitMs);
     } else {
         logInfo(QStringLiteral("Arquivo nao encontrado."));
         setDisableIsLoad();
     }
+}
+
+void DbController::checkSettledFile()
+{
+    if (!isAutoLoad) {
+        return;
+    }
+    const QString path = sistema("importacao_automatica_dir");
+    const QString stamp = fileStamp(path);
+    if (stamp.isEmpty()) {
+        logInfo(QStringLiteral("Arquivo nao encontrado."));
+        setDisableIsLoad();
+        return;
+    }
+    if (stamp != watchedFile) {
+        logInfo(QStringLiteral("Arquivo ainda em gravacao, nova tentativa em instantes"));
+        watchedFile = stamp;
+        settleTimer->start(settleWaitMs);
+        return;
+    }
+    emit importStarted();
+    importedFile = stamp;
+    database->importProducts(QUrl::fromLocalFile(path).toString());
 }
 
 void DbController::enableAutoImport(bool enable)
@@ -351,6 +391,11 @@ void DbController::enableAutoImport(bool enable)
     autoImportTimer->stop();
     if (!enable) {
         logInfo(QStringLiteral("Importacao automatica desabilitada"));
+        if (settleTimer->isActive()) {
+            // Still waiting for the file: nothing was imported yet, and nothing will be.
+            settleTimer->stop();
+            setDisableIsLoad();
+        }
         return;
     }
     const QString minutes = sistema("importacao_automatica_intervalo");
@@ -401,13 +446,15 @@ bool DbController::deleteTerminalByIp(QString ip)
 
 void DbController::apagarArquivo()
 {
-    if (isAutoLoad && sistema("exclusao_automatica") == QLatin1String("1")) {
+    const bool automatic = isAutoLoad;
+    const bool changed = automatic && fileChangedSinceImport();
+    if (automatic && sistema("exclusao_automatica") == QLatin1String("1")) {
         logInfo(QStringLiteral("Importacao finalizada. Apagando arquivo..."));
         const QString path = sistema("importacao_automatica_dir");
         if (!QFile::exists(path)) {
             logError(QStringLiteral("Arquivo nao encontrado."));
-        } else if (fileStamp(path) != importedFile) {
-            // Put in place while the import ran: not read yet, so the next tick imports it.
+        } else if (changed) {
+            // Put in place while the import ran: not read yet, so it is imported next.
             Log::instance()->warn(
                 QStringLiteral("Arquivo de importacao substituido durante a importacao, nao foi "
                                "apagado"));
@@ -418,6 +465,25 @@ void DbController::apagarArquivo()
         }
     }
     setDisableIsLoad();
+    if (changed) {
+        autoLoadData();
+    }
+}
+
+void DbController::importFailed()
+{
+    // A file that changed while it was being taken fails its copy check: another look soon.
+    const bool retry = isAutoLoad && fileChangedSinceImport();
+    setDisableIsLoad();
+    if (retry) {
+        autoLoadData();
+    }
+}
+
+bool DbController::fileChangedSinceImport() const
+{
+    const QString stamp = fileStamp(sistema("importacao_automatica_dir"));
+    return !stamp.isEmpty() && stamp != importedFile;
 }
 
 void DbController::invalidateAndNotify()

@@ -31,6 +31,10 @@ public:
     // The timer interval for an interval setting in minutes: 60000 ms unless positive,
     // at most what a signed 32-bit count of milliseconds holds.
     static int autoImportIntervalMs(const QString& minutes);
+    // How long the automatic-import file must stay unchanged before it is taken; also the
+    // wait before another look at a file that was still changing.
+    static int settleWait();
+    static void setSettleWait(int ms);
 
     bool isImportRunning() const { return isLoad; }
     bool isAutomaticImportRunning() const { return isAutoLoad; }
@@ -86,6 +90,9 @@ private slots:
     void apagarArquivo();
     // After an import: reads the products on a pool thread, then fills the model here.
     void reloadInBackground();
+    // The settle wait is over: import the file if it stayed the same, else wait again.
+    void checkSettledFile();
+    void importFailed();
 
 private:
     void connectSignals();
@@ -93,6 +100,8 @@ private:
     void finishReload(QFutureWatcher<QList<Produto*>>* watcher, quint64 generation);
     // Takes the one import slot; false, logged, while another import holds it.
     bool claimImport(bool automatic);
+    // After an automatic import: a file that changed since it was taken is looked at again soon.
+    bool fileChangedSinceImport() const;
 
     Database* database;
     ProdutoModel* productModel;
@@ -101,6 +110,9 @@ private:
     QFuture<void> deleteFuture;
     QFutureWatcher<void> deleteWatcher;
     QTimer* autoImportTimer = nullptr;
+    QTimer* settleTimer = nullptr;
+    // The automatic-import file as last seen while waiting for it to stop changing.
+    QString watchedFile;
     bool isLoad = false;
     bool isAutoLoad = false;
     bool automaticImport = true;

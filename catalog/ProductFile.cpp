@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegExp>
 #include <QTextStream>
@@ -43,12 +44,7 @@ ProductFile::ProductFile(const QString& path, bool useWorkingCopy, int format, Q
         m_useWorkingCopy = false;
     }
     if (m_useWorkingCopy) {
-        QFile::remove(workingCopyName);
-        QFile source(fileName);
-        if (!source.copy(workingCopyName)) {
-            // A missing, unreadable or half-copied file is an error, not an empty file.
-            QFile::remove(workingCopyName);
-            m_errorText = fileErrorText(source.error());
+        if (!makeWorkingCopy(fileName)) {
             return;
         }
         fileName = workingCopyName;
@@ -87,6 +83,26 @@ QString ProductFile::formatName(int format)
     default:
         return QStringLiteral("Desconhecido");
     }
+}
+
+bool ProductFile::makeWorkingCopy(const QString& fileName)
+{
+    QFile::remove(workingCopyName);
+    QFile source(fileName);
+    const QFileInfo before(fileName);
+    const bool copied = source.copy(workingCopyName);
+    const QFileInfo after(fileName);
+    // A file that changed while it was copied gives a copy of no whole file.
+    const bool whole = copied && before.size() == after.size() &&
+                       before.lastModified() == after.lastModified() &&
+                       QFileInfo(workingCopyName).size() == after.size();
+    if (whole) {
+        return true;
+    }
+    // A missing, unreadable or half-copied file is an error, not an empty file.
+    QFile::remove(workingCopyName);
+    m_errorText = fileErrorText(copied ? QFileDevice::CopyError : source.error());
+    return false;
 }
 
 bool ProductFile::isWorkingCopy(const QString& fileName)

@@ -70,6 +70,7 @@ public:
 
 private:
     static bool isWorkingCopy(const QString& fileName);
+    bool makeWorkingCopy(const QString& fileName);
     bool open(const QString& fileName);
     void detectAndValidate();
     bool detect(const QString& line);

@@ -2,6 +2,7 @@
 #include "CatalogFixture.h"
 #include "Config.h"
 #include "Database.h"
+#include "Log.h"
 #include "Produto.h"
 #include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
@@ -21,6 +22,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <limits>
@@ -89,10 +91,12 @@ private slots:
     void reloadAfterImportLeavesEventLoopRunning();
     void newerReloadWins();
     void automaticImportAtStartDeletesFile();
+    void automaticImportWaitsForFileToStopGrowing();
+    void disablingDuringTheWaitImportsNothing();
     void requestImportDuringAutomaticImportStartsNothing();
     void automaticImportKeepsFileWhenDeletionOff();
-    void fileReplacedDuringImportIsKept_data();
-    void fileReplacedDuringImportIsKept();
+    void fileReplacedDuringImportIsImportedNext_data();
+    void fileReplacedDuringImportIsImportedNext();
     void automaticImportWithoutFile();
     void requestedImportsNeverDeleteAutomaticFile();
     void tickDuringImportStartsNothing();
@@ -119,6 +123,8 @@ void DbControllerTest::init()
     setSistema("exclusao_automatica", "1");
     setSistema("importacao_automatica_intervalo", "3600");
     setSistema("importacao_automatica_dir", QDir::current().absoluteFilePath("auto.csv"));
+    // Each look at the automatic-import file comes this soon after the last one.
+    DbController::setSettleWait(10);
 }
 
 void DbControllerTest::waitForIdle(DbController& controller)
@@ -307,13 +313,65 @@ void DbControllerTest::automaticImportAtStartDeletesFile()
     QCOMPARE(log.count("INFO", "Arquivo nao encontrado."), 1);
     QVERIFY(!controller.isImportRunning());
 
-    // The next tick with a new file announces the import twice.
+    // The next tick with a new file announces the import twice, once the file is steady.
     writeFile("auto.csv", csvLines(7));
     controller.autoLoadData();
-    QCOMPARE(started.count(), 2);
+    QTRY_COMPARE(started.count(), 2);
     waitForIdle(controller);
     QCOMPARE(controller.getProxyModel()->rowCount(), 7);
     QVERIFY(!QFile::exists("auto.csv"));
+}
+
+// A shop system still writing the file when the program starts: each look finds it grown,
+// and only the file as it ends up (its last line without a line end) is imported.
+void DbControllerTest::automaticImportWaitsForFileToStopGrowing()
+{
+    writeFile("auto.csv", "7890000000545;Produto 545;3,99\n"
+                          "7890000000546;Produto 546;4,99\n"
+                          "7890000000547;Produto 547;1");
+    QStringList rest{"2", ",50\n", "7890000000548;Produto 548;3,00"};
+    setSistema("importacao_automatica", "1");
+    LogCapture log;
+    // The writer goes on right after each look, before the next one can come.
+    QMetaObject::Connection writer = connect(
+        Log::instance(), &Log::newLog, this,
+        [&rest](const QString& line) {
+            if (rest.isEmpty() || !(line.contains("Arquivo encontrado") ||
+                                    line.contains("Arquivo ainda em gravacao")))
+                return;
+            QFile file("auto.csv");
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(rest.takeFirst().toUtf8());
+        },
+        Qt::DirectConnection);
+    DbController controller;
+    waitForIdle(controller);
+    disconnect(writer);
+    QVERIFY(rest.isEmpty());
+    QCOMPARE(log.count("INFO", "Arquivo ainda em gravacao, nova tentativa em instantes"), 3);
+    QCOMPARE(log.count("INFO", "Insercao de dados concluida"), 1);
+    std::unique_ptr<Produto> cut(controller.getProduct("7890000000547"));
+    QVERIFY(cut);
+    QCOMPARE(cut->varejo, QStringLiteral("12,50"));
+    std::unique_ptr<Produto> last(controller.getProduct("7890000000548"));
+    QVERIFY(last);
+    QCOMPARE(last->varejo, QStringLiteral("3,00"));
+    QCOMPARE(rowCount("produto"), 4);
+    QVERIFY(!QFile::exists("auto.csv"));
+}
+
+void DbControllerTest::disablingDuringTheWaitImportsNothing()
+{
+    DbController::setSettleWait(60000);
+    writeFile("auto.csv", csvLines(3));
+    setSistema("importacao_automatica", "1");
+    DbController controller;
+    QVERIFY(controller.isAutomaticImportRunning());
+    controller.enableAutoImport(false);
+    QVERIFY(!controller.isImportRunning());
+    controller.importProducts(absoluteUrlOf("auto.csv"));
+    waitForIdle(controller);
+    QVERIFY(QFile::exists("auto.csv"));
 }
 
 void DbControllerTest::requestImportDuringAutomaticImportStartsNothing()
@@ -346,7 +404,7 @@ void DbControllerTest::automaticImportKeepsFileWhenDeletionOff()
     QVERIFY(QFile::exists("auto.csv"));
 }
 
-void DbControllerTest::fileReplacedDuringImportIsKept_data()
+void DbControllerTest::fileReplacedDuringImportIsImportedNext_data()
 {
     QTest::addColumn<QByteArray>("replacement");
     QTest::addRow("other size") << csvLines(9);
@@ -354,8 +412,9 @@ void DbControllerTest::fileReplacedDuringImportIsKept_data()
     QTest::addRow("same size") << csvLines(5).replace("Produto", "Produtx");
 }
 
-// A file put in place while the import runs was not read: it stays for the next tick.
-void DbControllerTest::fileReplacedDuringImportIsKept()
+// A file put in place while the import runs was not read: it is kept, looked at again soon
+// and imported then.
+void DbControllerTest::fileReplacedDuringImportIsImportedNext()
 {
     QFETCH(QByteArray, replacement);
     writeFile("auto.csv", csvLines(5));
@@ -377,11 +436,19 @@ void DbControllerTest::fileReplacedDuringImportIsKept()
         QFile::remove("auto.csv");
         QVERIFY(QFile::rename("auto.csv.new", "auto.csv"));
     });
-    waitForIdle(controller);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count("WARN", "Arquivo de importacao substituido durante a "
+                                                "importacao, nao foi apagado"),
+                              1, 30000);
     QVERIFY(replaced);
-    QCOMPARE(rowCount("produto"), 5);
-    QCOMPARE(readFile("auto.csv"), replacement);
-    QCOMPARE(log.count("INFO", "Arquivo apagado com sucesso"), 0);
+    waitForIdle(controller);
+    QCOMPARE(rowCount("produto"), replacement.count('\n'));
+    QCOMPARE(column(controller.getProxyModel(), ProdutoModel::DescricaoColumn).first(),
+             QString::fromUtf8(replacement.left(replacement.indexOf('\n')).split(';').at(1)));
+    QVERIFY(!QFile::exists("auto.csv"));
+    QCOMPARE(log.count("INFO", "Arquivo apagado com sucesso"), 1);
+    const QStringList all = log.all();
+    QVERIFY(all.indexOf(QRegularExpression("^Arquivo de importacao substituido.*")) <
+            all.indexOf("Arquivo apagado com sucesso"));
 }
 
 void DbControllerTest::automaticImportWithoutFile()
