@@ -3,10 +3,13 @@
 
 #include "DatabaseShared.h"
 #include "IbptaxFile.h"
+#include "Log.h"
 #include "ProductFile.h"
 #include "WriteGate.h"
 
 #include <QHash>
+#include <QPair>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -96,12 +99,48 @@ struct JobStatement
     bool prepared = false;
 };
 
-// priceToCents of the texts of one job, remembered: price, weight, NCM and origin texts
-// repeat all over a product file, and the rule costs far more than a lookup.
-class CentsCache
+// Only zeros, with or without separators: a price of 0 that was meant as one.
+bool zeroText(const QString& text)
+{
+    bool zero = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('0'))
+            zero = true;
+        else if (c != QLatin1Char('.') && c != QLatin1Char(','))
+            return false;
+    }
+    return zero;
+}
+
+// A price text of a product file as the digits of its cents, false when it is no number.
+// A bare integer is cents; a comma with one or two decimals (thousands dots in groups of
+// three allowed), or a dot with one or two decimals and no comma, is reais and centavos.
+QPair<QString, bool> fileCents(const QString& text)
+{
+    static const QRegularExpression decimals(QStringLiteral(
+        "\\A(?:([0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]+),|([0-9]+)\\.)([0-9]{1,2})\\z"));
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {QStringLiteral("0"), true};
+    QString digits = trimmed;
+    const QRegularExpressionMatch match = decimals.match(trimmed);
+    if (match.hasMatch()) {
+        const QString whole = match.capturedRef(1).isEmpty() ? match.captured(2)
+                                                             : match.captured(1);
+        digits = QString(whole).remove(QLatin1Char('.')) +
+                 match.captured(3).leftJustified(2, QLatin1Char('0'));
+    }
+    const QString cents = Database::priceToCents(digits);
+    return {cents, cents != QLatin1String("0") || zeroText(trimmed)};
+}
+
+// The texts of one job, remembered: price, weight, NCM and origin texts repeat all over a
+// product file, and the rules cost far more than a lookup.
+template <typename Value, Value (*convert)(const QString&)>
+class TextCache
 {
 public:
-    QString operator()(const QString& text)
+    Value operator()(const QString& text)
     {
         auto found = cache.constFind(text);
         if (found != cache.constEnd()) {
@@ -110,12 +149,18 @@ public:
         if (cache.size() >= kMaxEntries) {
             cache.clear();
         }
-        return cache.insert(text, Database::priceToCents(text)).value();
+        return cache.insert(text, convert(text)).value();
     }
 
 private:
     static const int kMaxEntries = 50000;
-    QHash<QString, QString> cache;
+    QHash<QString, Value> cache;
+};
+
+struct JobCents
+{
+    TextCache<QPair<QString, bool>, fileCents> prices;
+    TextCache<QString, Database::priceToCents> numbers;
 };
 
 // A digit text of priceToCents as the integer the column stores. Saves SQLite the text
@@ -125,19 +170,28 @@ QVariant digitsValue(const QString& digits)
     return QVariant(digits.toLongLong());
 }
 
-// The seven column values of one record, as the import stores them.
-QStringList productValues(const QStringList& record, CentsCache& cents)
+// The seven column values of one record, as the import stores them. Price texts that are
+// no number go to notNumbers.
+QStringList productValues(const QStringList& record, JobCents& cents, QStringList& notNumbers)
 {
     const bool withWeight = record.size() >= 7;
-    const QString pesoqtd = withWeight ? cents(record.at(4)) : QStringLiteral("0");
+    const auto price = [&](int field) {
+        const QPair<QString, bool> value = cents.prices(record.at(field));
+        if (!value.second)
+            notNumbers << record.at(field);
+        return value.first;
+    };
+    const QString varejo = price(2);
+    const QString atacado = price(3);
+    const QString pesoqtd = withWeight ? price(4) : QStringLiteral("0");
     const int ncm = withWeight ? 5 : 4;
     return {record.at(0),
             Database::removeQuotes(record.at(1)),
-            cents(record.at(2)),
-            cents(record.at(3)),
+            varejo,
+            atacado,
             pesoqtd,
-            cents(record.at(ncm)),
-            cents(record.at(ncm + 1))};
+            cents.numbers(record.at(ncm)),
+            cents.numbers(record.at(ncm + 1))};
 }
 
 } // namespace
@@ -187,7 +241,8 @@ void Database::importProductsJob(QString path)
     const bool fixedWidth =
         file.format() == ProductFile::Legado || file.format() == ProductFile::PluBase;
     const int lineCount = file.lineCount();
-    CentsCache cents;
+    JobCents cents;
+    QStringList notNumbers;
     int linesRead = 0;
     int stored = 0;
     // A batch that cannot be committed (a full disk) ends the job: going on would leave
@@ -220,7 +275,13 @@ void Database::importProductsJob(QString path)
         if (record.size() < 6) {
             continue;
         }
-        const QStringList values = productValues(record, cents);
+        notNumbers.clear();
+        const QStringList values = productValues(record, cents, notNumbers);
+        if (!notNumbers.isEmpty()) {
+            Log::instance()->warn(QStringLiteral("Preco invalido na linha %1, gravado como 0: %2")
+                                      .arg(file.lineNumber())
+                                      .arg(notNumbers.join(QStringLiteral(", "))));
+        }
 
         // Same check as productExists, on this job's connection, so a code that an earlier
         // line of this file inserted counts as existing.

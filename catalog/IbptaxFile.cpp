@@ -2,6 +2,8 @@
 
 #include "ProductFile.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // Fields 0 to 6 at least: six separators.
@@ -44,19 +46,23 @@ void IbptaxFile::validate()
         return;
     }
     m_ok = true;
-    int lineNumber = 0;
+    bool header = true;
     while (m_reader.readLine(raw)) {
-        ++lineNumber;
-        if (raw.count(';') >= kMinSeparators) {
-            continue;
-        }
-        m_ok = false;
-        if (lineNumber == 1) {
+        const bool enoughFields = raw.count(';') >= kMinSeparators;
+        if (header && !enoughFields) {
+            m_ok = false;
             m_errorText = unknown;
             return;
         }
-        m_errorText = QStringLiteral("Erro no arquivo");
-        m_errorLines.append(lineNumber);
+        // A NUL would cut the line short, an empty NCM code names no product's rates.
+        const bool bad = !enoughFields || raw.contains('\0') ||
+                         (!header && raw.left(raw.indexOf(';')).trimmed().isEmpty());
+        header = false;
+        if (bad) {
+            m_ok = false;
+            m_errorText = QStringLiteral("Erro no arquivo");
+            m_errorLines.append(m_reader.lineNumber());
+        }
     }
     m_reader.rewind();
 }
@@ -71,7 +77,17 @@ QStringList IbptaxFile::readRecord()
     }
     const QStringList fields = LineReader::decode(bytes.constData(), bytes.size())
                                    .split(QLatin1Char(';'), Qt::KeepEmptyParts);
-    return {fields.value(0), fields.value(4), fields.value(5)};
+    return {fields.value(0), rateText(fields.value(4)), rateText(fields.value(5))};
+}
+
+QString IbptaxFile::rateText(const QString& field)
+{
+    // 11,11 and 11.11 alike: the rate column stores the number, not the text.
+    static const QRegularExpression number(QStringLiteral("\\A\\s*[0-9]+(?:[.,][0-9]+)?\\s*\\z"));
+    if (!number.match(field).hasMatch()) {
+        return field;
+    }
+    return field.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 bool IbptaxFile::atEnd() const

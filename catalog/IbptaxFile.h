@@ -25,7 +25,9 @@ public:
     QList<int> errorLines() const { return m_errorLines; }
     QString errorText() const { return m_errorText; }
 
+    // Fields 0, 4 and 5 of the next line; a rate that is a number comes with a decimal dot.
     QStringList readRecord();
+    static QString rateText(const QString& field);
     bool atEnd() const;
     void close();
 

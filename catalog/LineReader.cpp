@@ -67,6 +67,26 @@ void LineReader::start()
              head.startsWith(QByteArray("\x00\x00\xFE\xFF", 4));
     if (head.startsWith("\xEF\xBB\xBF"))
         m_device->read(3);
+    m_end = hasLineFeed() ? '\n' : '\r';
+}
+
+// Looks ahead for an LF; most files have one in their first block.
+bool LineReader::hasLineFeed()
+{
+    const qint64 from = m_device->pos();
+    bool found = false;
+    QByteArray block;
+    for (;;) {
+        block = m_device->read(kBlock);
+        if (block.isEmpty())
+            break;
+        if (block.contains('\n')) {
+            found = true;
+            break;
+        }
+    }
+    m_device->seek(from);
+    return found;
 }
 
 bool LineReader::fill()
@@ -78,40 +98,52 @@ bool LineReader::fill()
     return !m_buffer.isEmpty();
 }
 
-bool LineReader::readLine(QByteArray& line)
+bool LineReader::fetch(QByteArray& line)
 {
     line.resize(0);
     bool any = false;
     for (;;) {
         if (m_pos >= m_buffer.size() && !fill())
-            return any;
+            break;
         any = true;
         const char* begin = m_buffer.constData() + m_pos;
         const int left = m_buffer.size() - m_pos;
-        const char* end = begin;
-        const char* stop = begin + left;
-        while (end < stop && *end != '\n' && *end != '\r')
-            ++end;
-        line.append(begin, int(end - begin));
-        if (end == stop) {
+        const char* end = static_cast<const char*>(memchr(begin, m_end, size_t(left)));
+        if (!end) {
+            line.append(begin, left);
             m_pos = m_buffer.size();
             continue;
         }
+        line.append(begin, int(end - begin));
         m_pos += int(end - begin) + 1;
-        if (*end == '\r') {
-            // CR LF counts as one end, also when the LF starts the next block.
-            if (m_pos >= m_buffer.size())
-                fill();
-            if (m_pos < m_buffer.size() && m_buffer.at(m_pos) == '\n')
-                ++m_pos;
-        }
-        return true;
+        break;
     }
+    if (m_end == '\n' && memchr(line.constData(), '\r', size_t(line.size())))
+        line.replace("\r", "");
+    return any;
 }
 
-bool LineReader::atEnd() const
+bool LineReader::readLine(QByteArray& line)
 {
-    return m_pos >= m_buffer.size() && m_device->atEnd();
+    if (!m_hasNext) {
+        line.resize(0);
+        return false;
+    }
+    line.swap(m_next);
+    m_number = m_nextNumber;
+    prefetch();
+    return true;
+}
+
+void LineReader::prefetch()
+{
+    while ((m_hasNext = fetch(m_next))) {
+        m_nextNumber = ++m_fetched;
+        for (const char c : qAsConst(m_next)) {
+            if (c != ' ' && c != '\t' && c != '\v' && c != '\f')
+                return;
+        }
+    }
 }
 
 void LineReader::rewind()
@@ -119,7 +151,10 @@ void LineReader::rewind()
     m_device->seek(0);
     m_buffer.resize(0);
     m_pos = 0;
+    m_fetched = 0;
+    m_number = 0;
     start();
+    prefetch();
 }
 
 QString LineReader::decode(const char* bytes, int size)

@@ -6,9 +6,11 @@
 class QIODevice;
 
 // Reads a text file line by line from its bytes, for the file readers and their validation
-// alike: LF, CR LF and a lone CR each end a line, and a UTF-8 byte-order mark at the start
-// is skipped. Lines are decoded one by one (decode), so a file mixing encodings keeps the
-// positions of its fixed-width fields.
+// alike. LF and CR LF end a line and any other CR is dropped (a CR LF file converted twice
+// ends its lines in CR CR LF); only a file without any LF ends its lines at CR. Lines that
+// hold nothing but blanks are skipped. A UTF-8 byte-order mark at the start is skipped.
+// Lines are decoded one by one (decode), so a file mixing encodings keeps the positions of
+// its fixed-width fields.
 class LineReader
 {
 public:
@@ -16,7 +18,10 @@ public:
 
     // The next line's bytes without its end; false at the end of the file.
     bool readLine(QByteArray& line);
-    bool atEnd() const;
+    // No line is left to read.
+    bool atEnd() const { return !m_hasNext; }
+    // The number in the file of the line readLine gave last, from 1, blank lines counted.
+    int lineNumber() const { return m_number; }
     // To the first line; also the start, once the device is open.
     void rewind();
     // The file starts with a UTF-16 or UTF-32 byte-order mark: its lines are no 8-bit text.
@@ -29,9 +34,18 @@ public:
 private:
     bool fill();
     void start();
+    bool hasLineFeed();
+    bool fetch(QByteArray& line);
+    void prefetch();
 
     QIODevice* m_device;
     QByteArray m_buffer;
     int m_pos = 0;
     bool m_wide = false;
+    char m_end = '\n';
+    QByteArray m_next;
+    bool m_hasNext = false;
+    int m_fetched = 0;
+    int m_nextNumber = 0;
+    int m_number = 0;
 };

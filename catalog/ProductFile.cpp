@@ -28,9 +28,11 @@ bool digitsOnly(const QString& text)
     return true;
 }
 
-int columnsOf(const QString& line)
+// A whole Legado line: its code and price fields hold digits only.
+bool isLegadoLine(const QString& line)
 {
-    return line.count(QLatin1Char(';')) + 1;
+    return line.length() == kLegadoLength && digitsOnly(line.left(13)) &&
+           digitsOnly(line.right(12));
 }
 
 } // namespace
@@ -135,7 +137,7 @@ void ProductFile::detectAndValidate()
         setError(QStringLiteral("Formato de arquivo desconhecido"));
         return;
     }
-    int lineNumber = 0;
+    int validated = 0;
     bool first = true;
     QByteArray raw;
     while (m_reader.readLine(raw)) {
@@ -147,15 +149,22 @@ void ProductFile::detectAndValidate()
                 return;
             }
             if (m_format == PluBase && line.startsWith(kPluHeader)) {
+                m_headerLines = m_reader.lineNumber();
                 continue;
             }
         }
         first = false;
-        validateLine(line, lineNumber);
-        ++lineNumber;
+        validateLine(raw, line, lineNumber());
+        ++validated;
     }
-    m_lineCount = lineNumber;
+    m_lineCount = validated;
     m_reader.rewind();
+}
+
+int ProductFile::lineNumber() const
+{
+    // From 0, a PLU header not counted; blank lines keep their place.
+    return m_reader.lineNumber() - 1 - m_headerLines;
 }
 
 bool ProductFile::detect(const QString& line)
@@ -163,6 +172,9 @@ bool ProductFile::detect(const QString& line)
     const int columns = columnsOf(line);
     if (line.startsWith(kPluHeader)) {
         m_format = PluBase;
+    } else if (isLegadoLine(line)) {
+        // Before the column count: a description may hold six ';' of its own.
+        m_format = Legado;
     } else if (columns == 7) {
         m_format = Csv;
     } else if (line.length() == kLegadoLength) {
@@ -177,10 +189,16 @@ bool ProductFile::detect(const QString& line)
     return true;
 }
 
-void ProductFile::validateLine(const QString& line, int lineNumber)
+void ProductFile::validateLine(const QByteArray& raw, const QString& line, int lineNumber)
 {
     const QString badColumns = QStringLiteral("Número de colunas inválido");
     const QString badData = QStringLiteral("Formato de dados inválido");
+    if (memchr(raw.constData(), '\0', size_t(raw.size()))) {
+        // Read only up to the NUL, the line would give other values than it holds.
+        setError(badData, lineNumber);
+        return;
+    }
+    const int errorsBefore = m_errorCount;
     const int columns = columnsOf(line);
     switch (m_format) {
     case Csv:
@@ -216,8 +234,104 @@ void ProductFile::validateLine(const QString& line, int lineNumber)
         break;
     default:
         setError(badColumns, lineNumber);
-        break;
+        return;
     }
+    if (m_errorCount == errorsBefore && codeOf(line).trimmed().isEmpty()) {
+        // A product without a code would answer scans it does not belong to.
+        setError(badData, lineNumber);
+    }
+}
+
+// The code the reader takes from a line that passed the checks of its format.
+QString ProductFile::codeOf(const QString& line) const
+{
+    const QString trimmed = line.trimmed();
+    QString code;
+    switch (m_format) {
+    case Legado:
+        code = trimmed.left(13);
+        break;
+    case PluBase:
+        code = trimmed.mid(7, 13);
+        break;
+    default:
+        return splitFields(trimmed).constFirst();
+    }
+    int zeros = 0;
+    while (zeros < code.size() && code.at(zeros) == QLatin1Char('0')) {
+        ++zeros;
+    }
+    return code.mid(zeros);
+}
+
+int ProductFile::columnsOf(const QString& line)
+{
+    if (!line.contains(QLatin1Char('"'))) {
+        return line.count(QLatin1Char(';')) + 1;
+    }
+    return splitFields(line).size();
+}
+
+QStringList ProductFile::splitFields(const QString& line)
+{
+    const QChar separator = QLatin1Char(';');
+    const QChar quote = QLatin1Char('"');
+    if (!line.contains(quote)) {
+        return line.split(separator, Qt::KeepEmptyParts);
+    }
+    QStringList fields;
+    const int size = line.size();
+    int at = 0;
+    for (;;) {
+        QString field;
+        int next = -1;
+        if (at < size && line.at(at) == quote) {
+            // "..." with "" for a quote inside: the way the export writes a field that holds
+            // a separator or a quote.
+            int i = at + 1;
+            bool closed = false;
+            while (i < size) {
+                if (line.at(i) != quote) {
+                    field.append(line.at(i++));
+                } else if (i + 1 < size && line.at(i + 1) == quote) {
+                    field.append(quote);
+                    i += 2;
+                } else {
+                    closed = i + 1 == size || line.at(i + 1) == separator;
+                    break;
+                }
+            }
+            if (closed) {
+                next = i + 1 < size ? i + 2 : -1;
+                fields.append(field);
+                if (next < 0) {
+                    return fields;
+                }
+                at = next;
+                continue;
+            }
+        }
+        // A plain field; a quote that opens no whole quoted field is text.
+        const int end = line.indexOf(separator, at);
+        fields.append(line.mid(at, end < 0 ? -1 : end - at));
+        if (end < 0) {
+            return fields;
+        }
+        at = end + 1;
+    }
+}
+
+QString ProductFile::quoteField(const QString& text)
+{
+    const QChar quote = QLatin1Char('"');
+    const bool plain = !text.contains(QLatin1Char(';')) && !text.contains(quote) &&
+                       text.trimmed().size() == text.size();
+    if (plain) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(quote, QStringLiteral("\"\""));
+    return quote + quoted + quote;
 }
 
 void ProductFile::setError(const QString& message, int line)
@@ -245,7 +359,7 @@ QString ProductFile::readDecodedLine()
 
 QStringList ProductFile::readCsvRecord()
 {
-    QStringList record = readDecodedLine().split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    QStringList record = splitFields(readDecodedLine());
     if (m_format == Generico) {
         for (int position = 3; position <= 6 && position <= record.size(); ++position) {
             record.insert(position, QStringLiteral("0"));
@@ -323,8 +437,10 @@ QString ProductFile::recordLine(int format, const QString& codigo, const QString
     case Csv:
     case Generico:
     case CsvSemPeso:
-        return QStringList{codigo, descricao, varejo, atacado, pesoqtd, ncm, origem}.join(
-            QLatin1Char(';'));
+        return QStringList{quoteField(codigo), quoteField(descricao), quoteField(varejo),
+                           quoteField(atacado), quoteField(pesoqtd), quoteField(ncm),
+                           quoteField(origem)}
+            .join(QLatin1Char(';'));
     default:
         return legacyLine(codigo, descricao, varejo);
     }

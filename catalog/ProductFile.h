@@ -38,6 +38,8 @@ public:
     int lineCount() const { return m_lineCount; }
     int errorCount() const { return m_errorCount; }
     QList<int> errorLines() const { return m_errorLines; }
+    // The line the last record came from, numbered as errorLines.
+    int lineNumber() const;
 
     QString formatName() const;
     static QString formatName(int format);
@@ -59,6 +61,12 @@ public:
     // The local file of a URL text; a plain path is taken as it stands.
     static QString localPath(const QString& path);
 
+    // The ';' fields of a line; a field in double quotes may hold ';' and, doubled, '"'.
+    static QStringList splitFields(const QString& line);
+    static int columnsOf(const QString& line);
+    // A text as a ';' field that splitFields gives back unchanged.
+    static QString quoteField(const QString& text);
+
     static QString asciiOnly(const QString& text);
     static QString padLeftZeros(const QString& text, int width);
     static QString padRightSpaces(const QString& text, int width);
@@ -74,7 +82,8 @@ private:
     bool open(const QString& fileName);
     void detectAndValidate();
     bool detect(const QString& line);
-    void validateLine(const QString& line, int lineNumber);
+    void validateLine(const QByteArray& raw, const QString& line, int lineNumber);
+    QString codeOf(const QString& line) const;
     void setError(const QString& message, int line = -1);
     QString readDecodedLine();
 
@@ -86,6 +95,7 @@ private:
     bool m_useWorkingCopy = false;
     QString m_errorText;
     int m_lineCount = 0;
+    int m_headerLines = 0; // lines up to the PLU header
     int m_errorCount = 0;
     QList<int> m_errorLines;
 };

@@ -95,6 +95,10 @@ private slots:
     void existingProductIsUpdated();
     void importsEveryFormat_data();
     void importsEveryFormat();
+    void readsPriceTexts_data();
+    void readsPriceTexts();
+    void badLineImportsNothing_data();
+    void badLineImportsNothing();
     void listsTwentyErrorLines();
     void emptyFileIsInvalidFormat_data();
     void emptyFileIsInvalidFormat();
@@ -110,6 +114,7 @@ private slots:
     void writesGetInBetweenBatches();
 
     void ibptaxReplacesTableWithProgress();
+    void ibptaxRatesAreNumbers();
     void ibptaxFailingLineKeepsOldTable();
     void ibptaxInvalidFileTouchesNothing();
     void ibptaxHeaderOnlyEmptiesTable();
@@ -258,7 +263,7 @@ void DatabaseImportTest::importsEveryFormat_data()
     QTest::addColumn<QStringList>("product");
 
     QTest::addRow("csv prices") << QByteArray("1;Arroz;12,50;12.5;0;1006;0\n")
-                                << QStringList{"1", "Arroz", "1250", "0", "0", "1006", "0"};
+                                << QStringList{"1", "Arroz", "1250", "1250", "0", "1006", "0"};
     QTest::addRow("csv quotes become blanks")
         << QByteArray("2;Copo 'grande' \"azul\";1,00;0;0;0;0\n")
         << QStringList{"2", "Copo  grande   azul ", "100", "0", "0", "0", "0"};
@@ -291,6 +296,99 @@ void DatabaseImportTest::importsEveryFormat()
     QCOMPARE(errors->count(), 0);
     QCOMPARE(finished->count(), 1);
     QCOMPARE(storedProducts(), QList<QStringList>{product});
+}
+
+void DatabaseImportTest::readsPriceTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<bool>("warned");
+    QTest::addRow("thousands dot and comma") << "1.234,56" << qint64(123456) << false;
+    QTest::addRow("two thousands dots") << "1.234.567,8" << qint64(123456780) << false;
+    QTest::addRow("one decimal") << "15,5" << qint64(1550) << false;
+    QTest::addRow("two decimals") << "12,50" << qint64(1250) << false;
+    QTest::addRow("below one real") << "0,5" << qint64(50) << false;
+    QTest::addRow("decimal dot") << "12.50" << qint64(1250) << false;
+    QTest::addRow("decimal dot, one decimal") << "12.5" << qint64(1250) << false;
+    QTest::addRow("bare integer is cents") << "1250" << qint64(1250) << false;
+    QTest::addRow("zero") << "0,00" << qint64(0) << false;
+    QTest::addRow("zeros") << "000" << qint64(0) << false;
+    QTest::addRow("empty") << "" << qint64(0) << false;
+    QTest::addRow("blanks around") << " 8,99 " << qint64(899) << false;
+    QTest::addRow("currency sign") << "R$ 12,50" << qint64(0) << true;
+    QTest::addRow("negative") << "-5,00" << qint64(0) << true;
+    QTest::addRow("thousands dot alone") << "1.234" << qint64(0) << true;
+    QTest::addRow("three decimals") << "12,345" << qint64(0) << true;
+    QTest::addRow("groups not of three") << "12.34,56" << qint64(0) << true;
+    QTest::addRow("letters") << "abc" << qint64(0) << true;
+    QTest::addRow("too large") << "99999999999999999999" << qint64(0) << true;
+}
+
+// The retail, wholesale and weight texts of a line are read the usual Brazilian ways; one
+// that is still no number is stored as 0 and named, once for its line, at warn level.
+void DatabaseImportTest::readsPriceTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, cents);
+    QFETCH(bool, warned);
+    const QString price = text.isEmpty() ? QStringLiteral("0") : text;
+    writeFile("produtos.csv", QStringLiteral("1;Arroz;1,00;0;0;0;0\n"
+                                             "2;Feijao;%1;%2;%3;0;0\n"
+                                             "3;Sal;%2;0;0;0;0\n")
+                                  .arg(text, price, price)
+                                  .toUtf8());
+    runImport("produtos.csv");
+    QCOMPARE(errors->count(), 0);
+    const QList<QStringList> stored = storedProducts();
+    QCOMPARE(stored.size(), 3);
+    const QString expected = QString::number(cents);
+    QCOMPARE(stored.at(1).mid(2, 3), (QStringList{expected, expected, expected}));
+    QCOMPARE(stored.at(2).at(2), expected);
+    const QStringList warnings = log->messages("WARN");
+    if (!warned) {
+        QCOMPARE(warnings, QStringList());
+        return;
+    }
+    QCOMPARE(warnings,
+             (QStringList{QStringLiteral("Preco invalido na linha 1, gravado como 0: %1, %1, %1")
+                              .arg(text),
+                          QStringLiteral("Preco invalido na linha 2, gravado como 0: %1")
+                              .arg(text)}));
+}
+
+void DatabaseImportTest::badLineImportsNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("badLine");
+    const QByteArray good = "1;Arroz;1,00;0;0;0;0\n2;Sal;2,00;0;0;0;0\n";
+    QTest::addRow("nul in the description") << good + QByteArray("3;Fei\0jao;8,99;0;0;0;0\n", 23)
+                                            << 2;
+    QTest::addRow("nul in the code") << good + QByteArray("3\0;Feijao;8,99;0;0;0;0\n", 23) << 2;
+    QTest::addRow("legado line with a nul")
+        << QByteArray("0000000000001Arroz tipo 1        000000000100\n"
+                      "0000007891111Legado\0Prod 1       000000123456\n",
+                      92)
+        << 1;
+    QTest::addRow("separators only") << good + ";;;;;;\n" << 2;
+    QTest::addRow("generico without code") << QByteArray("1;Arroz;1,00\n;Sem codigo;2,00\n") << 1;
+}
+
+// A line that holds a NUL or names no code refuses the whole file, as a line with the wrong
+// number of columns does.
+void DatabaseImportTest::badLineImportsNothing()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, badLine);
+    writeFile("produtos.txt", content);
+    runImport("produtos.txt");
+    QCOMPARE(finished->count(), 0);
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(errors->first().at(0).toString(),
+             QStringLiteral("Erro na importação do arquivo.1 linha(s) com erro,<br></br>verifique "
+                            "a quantidade de colunas."));
+    QCOMPARE(log->count("ERROR", QStringLiteral("Erro linha %1").arg(badLine)), 1);
+    QCOMPARE(rowCount("produto"), 0);
+    QCOMPARE(readFile("produtos.txt"), content);
 }
 
 void DatabaseImportTest::listsTwentyErrorLines()
@@ -555,6 +653,23 @@ void DatabaseImportTest::ibptaxReplacesTableWithProgress()
     }
     QCOMPARE(reports, (QList<int>{33, 66, 100}));
     QCOMPARE(storedRates(), (QList<QStringList>{{"1006", "13.45", "15.4"}, {"2201", "7", "9.5"}}));
+}
+
+// A rate written with a decimal comma is the number it says, as one with a dot.
+void DatabaseImportTest::ibptaxRatesAreNumbers()
+{
+    writeFile("ibptax.csv", "codigo;ex;tipo;descricao;nacional;importado;estadual\n"
+                            "1006;;0;Arroz;11,11;2,5;0\n"
+                            "2201;;0;Agua; 7.25 ;9;0\n");
+    runIbptax("ibptax.csv");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(storedRates(),
+             (QList<QStringList>{{"1006", "11.11", "2.5"}, {"2201", "7.25", "9"}}));
+    QSqlQuery types(Database::getConnection());
+    QVERIFY(types.exec("SELECT COUNT(*) FROM ibptax WHERE typeof(aliqnac) <> 'real' OR "
+                       "typeof(aliqimp) <> 'real'"));
+    QVERIFY(types.next());
+    QCOMPARE(types.value(0).toInt(), 0);
 }
 
 void DatabaseImportTest::ibptaxFailingLineKeepsOldTable()

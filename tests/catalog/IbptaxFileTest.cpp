@@ -25,6 +25,8 @@ private slots:
     void validates_data();
     void validates();
     void readsFieldsZeroFourFive();
+    void readsLinesAsTheFileSays_data();
+    void readsLinesAsTheFileSays();
     void readsEveryEncodingAndLineEnd_data();
     void readsEveryEncodingAndLineEnd();
     void refusesWideEncodings();
@@ -72,10 +74,68 @@ void IbptaxFileTest::readsFieldsZeroFourFive()
     IbptaxFile file(urlOf("ibptax.csv"));
     QVERIFY(file.ok());
     QCOMPARE(file.readRecord(), (QStringList{"codigo", "nacionalfederal", "importadosfederal"}));
-    // Values pass exactly as they stand, blanks included.
-    QCOMPARE(file.readRecord(), (QStringList{"01012100", " 13.45 ", "15.40"}));
-    QCOMPARE(file.readRecord(), (QStringList{"0102", "4,2", ""}));
+    // Rates that are numbers come with a decimal dot and without blanks; others as they stand.
+    QCOMPARE(file.readRecord(), (QStringList{"01012100", "13.45", "15.40"}));
+    QCOMPARE(file.readRecord(), (QStringList{"0102", "4.2", ""}));
     QVERIFY(file.atEnd());
+}
+
+void IbptaxFileTest::readsLinesAsTheFileSays_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<int>>("errorLines");
+    QTest::addColumn<QList<QStringList>>("records");
+
+    const QByteArray head = "codigo;ex;tipo;descricao;nac;imp;est";
+    const QStringList cavalos{"01012100", "13.45", "15.40"};
+    const QStringList bois{"0102", "4.2", "6"};
+    const QList<QStringList> none;
+    QTest::addRow("CR CR LF") << head + "\r\r\n01012100;;0;Cavalos;13.45;15.40;1\r\r\n"
+                              << QList<int>() << QList<QStringList>{cavalos};
+    QTest::addRow("stray CR in a line")
+        << head + "\n01012100;;0;Cava\rlos;13.\r45;15.40;1\n" << QList<int>()
+        << QList<QStringList>{cavalos};
+    QTest::addRow("lone CR only, no last end")
+        << head + "\r01012100;;0;Cavalos;13.45;15.40;1\r\r0102;;0;Bois;4,2;6;0" << QList<int>()
+        << QList<QStringList>{cavalos, bois};
+    QTest::addRow("blank lines") << "\n" + head + "\n\n01012100;;0;Cavalos;13.45;15.40;1\n \t\n" +
+                                        "0102;;0;Bois;4,2;6;0\n\n"
+                                 << QList<int>() << QList<QStringList>{cavalos, bois};
+    QTest::addRow("decimal comma and blanks") << head + "\n0102;;0;Bois; 4,2 ;6;0\n" << QList<int>()
+                                              << QList<QStringList>{bois};
+    QTest::addRow("rate that is no number stays text")
+        << head + "\n0102;;0;Bois;isento;1.234,5;0\n" << QList<int>()
+        << QList<QStringList>{{"0102", "isento", "1.234,5"}};
+    QTest::addRow("nul in a line")
+        << head + "\n01012100;;0;Cavalos;13.45;15.40;1\n" + QByteArray("0102;;0;Bo\0is;4;6;0\n", 20)
+        << QList<int>{3} << none;
+    QTest::addRow("nul in a rate")
+        << head + "\n" + QByteArray("0102;;0;Bois;4\0,2;6;0\n", 22) << QList<int>{2} << none;
+    // Numbered where they stand in the file, blank lines counted.
+    QTest::addRow("empty code") << head + "\n\n;;0;Nada;1;2;3\n ;;0;Nada;1;2;3\n;;;;;;\n"
+                                << QList<int>{3, 4, 5} << none;
+}
+
+// What each line says is what is read; a line that cannot say it refuses the file.
+void IbptaxFileTest::readsLinesAsTheFileSays()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QList<int>, errorLines);
+    QFETCH(QList<QStringList>, records);
+    writeFile("ibptax.csv", content);
+    IbptaxFile file(urlOf("ibptax.csv"));
+    QCOMPARE(file.errorLines(), errorLines);
+    QCOMPARE(file.ok(), errorLines.isEmpty());
+    if (!errorLines.isEmpty()) {
+        QCOMPARE(file.errorText(), QStringLiteral("Erro no arquivo"));
+        return;
+    }
+    QCOMPARE(file.lineCount(), records.size() + 1);
+    QCOMPARE(file.readRecord().value(0), QStringLiteral("codigo"));
+    QList<QStringList> read;
+    while (!file.atEnd())
+        read << file.readRecord();
+    QCOMPARE(read, records);
 }
 
 void IbptaxFileTest::readsEveryEncodingAndLineEnd_data()

@@ -32,6 +32,13 @@ QByteArray pluLine(const QByteArray& code, const QByteArray& description, const 
     return line.left(length).toUtf8();
 }
 
+// A literal that holds NUL bytes, all of it.
+template <int N>
+QByteArray withNul(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 const QByteArray kLegado1234 = "0000000001234Arroz tipo 1        000000001250";
 
 } // namespace
@@ -46,6 +53,8 @@ private slots:
     void refusesWideEncodings_data();
     void refusesWideEncodings();
     void init() { zuvtest::freshCurrentDir(); }
+    void readsLinesAsTheFileSays_data();
+    void readsLinesAsTheFileSays();
     void detectsAndValidates_data();
     void detectsAndValidates();
     void readsCsvRecords_data();
@@ -146,6 +155,94 @@ void ProductFileTest::readsEveryEncodingAndLineEnd()
     QCOMPARE(read, records);
 }
 
+void ProductFileTest::readsLinesAsTheFileSays_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QList<int>>("errorLines");
+    QTest::addColumn<QList<QStringList>>("records");
+    QTest::addColumn<QString>("errorText");
+
+    const QStringList a{"1", "A", "1,00", "0", "0", "0", "0"};
+    const QStringList b{"2", "B", "2,00", "0", "0", "0", "0"};
+    const QList<QStringList> none;
+    const QString data = QStringLiteral("Formato de dados inválido");
+    QTest::addRow("CR CR LF") << QByteArray("1;A;1,00;0;0;0;0\r\r\n2;B;2,00;0;0;0;0\r\r\n") << 0
+                              << QList<int>() << QList<QStringList>{a, b} << QString();
+    QTest::addRow("stray CR in a line")
+        << QByteArray("1;Fei\rjao;8,99\r\n2;B;2,00\n") << 2 << QList<int>()
+        << QList<QStringList>{{"1", "Feijao", "8,99", "0", "0", "0", "0"}, b} << QString();
+    QTest::addRow("lone CR only, a blank line, no last end")
+        << QByteArray("1;A;1,00\r\r2;B;2,00") << 2 << QList<int>() << QList<QStringList>{a, b} << QString();
+    QTest::addRow("last line without an end") << QByteArray("1;A;1,00\n2;B;2,00") << 2
+                                              << QList<int>() << QList<QStringList>{a, b} << QString();
+    QTest::addRow("ends in an empty line") << QByteArray("1;A;1,00\n2;B;2,00\n\n") << 2
+                                           << QList<int>() << QList<QStringList>{a, b} << QString();
+    QTest::addRow("blank lines between products")
+        << QByteArray("\n1;A;1,00\n   \n\t\r\n2;B;2,00\n") << 2 << QList<int>()
+        << QList<QStringList>{a, b} << QString();
+    // The number names the line where it stands in the file.
+    QTest::addRow("error after a blank line")
+        << QByteArray("1;A;1,00\n\n2;B\n") << 2 << QList<int>{2} << none << QStringLiteral("Número de colunas inválido");
+    QTest::addRow("nul in the description")
+        << withNul("1;Arroz;1,00\n2;Fei\0jao;8,99\n") << 2 << QList<int>{1} << none << data;
+    QTest::addRow("nul in the code")
+        << withNul("1\0;Arroz;1,00;0;0;0;0\n") << 0 << QList<int>{0} << none << data;
+    QTest::addRow("nul in a legado line")
+        << withNul("0000000000001Arroz tipo 1        000000000100\n"
+                   "0000007891111Legado\0Prod 1       000000123456\n")
+        << 1 << QList<int>{1} << none << data;
+    QTest::addRow("separators only") << QByteArray("1;A;1,00;0;0;0;0\n;;;;;;\n") << 0
+                                     << QList<int>{1} << none << data;
+    QTest::addRow("empty code") << QByteArray(";Sem codigo;1,00\n  ;Branco;2,00\n") << 2
+                                << QList<int>{0, 1} << none << data;
+    QTest::addRow("legado code of zeros")
+        << QByteArray("0000000000000Arroz tipo 1        000000001250\n") << 1 << QList<int>{0}
+        << none << data;
+    QTest::addRow("plu code of zeros")
+        << "PLUB0007\n" + pluLine("0000000000000", "ARROZ", "0000001250", "10063021", "00") +
+               "\n"
+        << 4 << QList<int>{0} << none << data;
+    QTest::addRow("separator and quotes inside quoted fields")
+        << QByteArray("\"12\"\"A\";\"Arroz; tipo 1\";12,50;0;0;0;0\n") << 0 << QList<int>()
+        << QList<QStringList>{{"12\"A", "Arroz; tipo 1", "12,50", "0", "0", "0", "0"}}
+        << QString();
+    QTest::addRow("quote that closes no field is text")
+        << QByteArray("1;\"Arroz;1,00\n2;Copo \"azul\";2,00\n") << 2 << QList<int>()
+        << QList<QStringList>{{"1", "\"Arroz", "1,00", "0", "0", "0", "0"},
+                              {"2", "Copo \"azul\"", "2,00", "0", "0", "0", "0"}} << QString();
+    QTest::addRow("legado description with six ;")
+        << QByteArray("0000000001234Arroz;a;b;c;d;e;f   000000001250\n") << 1 << QList<int>()
+        << QList<QStringList>{{"1234", "Arroz;a;b;c;d;e;f", "12.50", "0", "0", "0"}}
+        << QString();
+}
+
+// What each line says is what is read; a line that cannot say it is refused with its number.
+void ProductFileTest::readsLinesAsTheFileSays()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, format);
+    QFETCH(QList<int>, errorLines);
+    QFETCH(QList<QStringList>, records);
+    writeFile("produtos.txt", content);
+    ProductFile file(urlOf("produtos.txt"), true);
+    QCOMPARE(file.format(), format);
+    QCOMPARE(file.errorLines(), errorLines);
+    QCOMPARE(file.ok(), errorLines.isEmpty());
+    QTEST(file.errorText(), "errorText");
+    if (!errorLines.isEmpty())
+        return;
+    QCOMPARE(file.lineCount(), records.size());
+    QList<QStringList> read;
+    while (!file.atEnd()) {
+        const QStringList record = format == 1 || format == 4 ? file.readFixedRecord()
+                                                              : file.readCsvRecord();
+        if (!record.isEmpty())
+            read << record;
+    }
+    QCOMPARE(read, records);
+}
+
 void ProductFileTest::detectsAndValidates_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -208,10 +305,10 @@ void ProductFileTest::detectsAndValidates_data()
         << false << 4 << 1 << QList<int>{0} << data;
     QTest::addRow("first line fits no format")
         << QByteArray("abc;def\n") + csv << false << -1 << 0 << QList<int>() << unknown;
-    QTest::addRow("empty first line")
-        << QByteArray("\n") + csv << false << -1 << 0 << QList<int>() << unknown;
+    QTest::addRow("empty first line is skipped")
+        << QByteArray("\n") + csv << true << 0 << 1 << QList<int>() << QString();
     QTest::addRow("nul byte inside a line") << QByteArray("1;Arroz;12,50;0;0;0;0\0lixo\n", 27)
-                                            << true << 0 << 1 << QList<int>() << QString();
+                                            << false << 0 << 1 << QList<int>{0} << data;
 }
 
 void ProductFileTest::detectsAndValidates()
@@ -384,7 +481,8 @@ void ProductFileTest::legacyRoundTripKeepsCodeAndPrice()
         QVERIFY(out.writeRecord("0000000", "Zeros", "5", "0", "0", "0", "0"));
     }
     ProductFile in(urlOf("legado.txt"), true);
-    QVERIFY(in.ok());
+    // A code of zeros only reads back as no code: that line is refused.
+    QCOMPARE(in.errorLines(), QList<int>{1});
     QCOMPARE(in.format(), int(ProductFile::Legado));
     const QStringList first = in.readFixedRecord();
     QCOMPARE(first.value(0), QStringLiteral("1234"));
