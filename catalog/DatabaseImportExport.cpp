@@ -479,6 +479,7 @@ void Database::exportProducts(QString path, int formato)
     logInfo(QStringLiteral("Gravando arquivo..."));
     QTextStream stream(&out);
     int written = 0;
+    int leftOut = 0;
     while (query.next()) {
         const auto text = [&query](int column) { return query.value(column).toString(); };
         const QString line = ProductFile::recordLine(formato, text(0), text(1).simplified(),
@@ -486,6 +487,15 @@ void Database::exportProducts(QString path, int formato)
         if (line.isNull()) {
             logError(ProductFile::noFormatText());
             return;
+        }
+        if (!ProductFile::fitsFormat(formato, text(0), text(2))) {
+            // Written cut short it would read back as another product, or refuse the file.
+            Log::instance()->warn(
+                QStringLiteral("Produto de codigo %1 nao cabe no formato %2, deixado de fora da "
+                               "exportacao")
+                    .arg(text(0), formato == 0 ? QStringLiteral("CSV") : QStringLiteral("Legado")));
+            ++leftOut;
+            continue;
         }
         stream << line << "\n";
         if (stream.status() != QTextStream::Ok || out.error() != QFileDevice::NoError) {
@@ -499,6 +509,10 @@ void Database::exportProducts(QString path, int formato)
         logWriteFailure(out);
         return;
     }
-    logInfo(written > 0 ? QStringLiteral("Gravacao do arquivo finalizada.")
-                        : QStringLiteral("Consulta nao encontrou nenhum resultado"));
+    logInfo(written + leftOut > 0 ? QStringLiteral("Gravacao do arquivo finalizada.")
+                                  : QStringLiteral("Consulta nao encontrou nenhum resultado"));
+    if (leftOut > 0) {
+        Log::instance()->warn(
+            QStringLiteral("%1 produto(s) deixado(s) de fora da exportacao").arg(leftOut));
+    }
 }

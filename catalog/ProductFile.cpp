@@ -446,6 +446,24 @@ QString ProductFile::recordLine(int format, const QString& codigo, const QString
     }
 }
 
+bool ProductFile::fitsFormat(int format, const QString& codigo, const QString& varejo)
+{
+    switch (format) {
+    case Desconhecido:
+        return false;
+    case Csv:
+    case Generico:
+    case CsvSemPeso:
+        return !codigo.trimmed().isEmpty();
+    default: {
+        // The reader drops the padding zeros; a code of zeros only would read as no code.
+        const bool code = !codigo.isEmpty() && codigo.size() <= 13 && digitsOnly(codigo) &&
+                          codigo.count(QLatin1Char('0')) != codigo.size();
+        return code && varejo.size() <= 12 && digitsOnly(varejo);
+    }
+    }
+}
+
 QString ProductFile::noFormatText()
 {
     return QStringLiteral("Formato nao especificado;");

@@ -54,6 +54,9 @@ public:
                               const QString& varejo, const QString& atacado, const QString& pesoqtd,
                               const QString& ncm, const QString& origem);
     static QString noFormatText();
+    // Whether the line recordLine writes for a product reads back as that product: a
+    // fixed-width field too short for the code or price cuts it to another one.
+    static bool fitsFormat(int format, const QString& codigo, const QString& varejo);
     bool atEnd() const;
     void close();
 

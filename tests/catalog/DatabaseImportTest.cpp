@@ -127,6 +127,10 @@ private slots:
     void exportFailureKeepsOldFile_data();
     void exportFailureKeepsOldFile();
     void exportThenImportGivesSameProducts();
+    void exportReadsBackAsTheSameProducts_data();
+    void exportReadsBackAsTheSameProducts();
+    void exportLeavesOutWhatDoesNotFit_data();
+    void exportLeavesOutWhatDoesNotFit();
 
 private:
     void waitForJob();
@@ -850,6 +854,86 @@ void DatabaseImportTest::exportThenImportGivesSameProducts()
     QCOMPARE(storedProducts(),
              (QList<QStringList>{{"1234", "Arroz tipo 1", "1250", "0", "0", "0", "0"},
                                  {"42", "Feijao", "899", "0", "0", "0", "0"}}));
+}
+
+void DatabaseImportTest::exportReadsBackAsTheSameProducts_data()
+{
+    QTest::addColumn<int>("formato");
+    QTest::addColumn<QList<QStringList>>("products");
+    QTest::addColumn<QList<QStringList>>("readBack");
+
+    const QList<QStringList> csv{
+        {"7891000000035", "Feijão; tipo 1", "899", "850", "150", "7133319", "0"},
+        {"12\"A;B", "Açúcar ;;; refinado", "1250", "0", "0", "17019900", "1"},
+        {"'77'", "a;b;c;d;e;f;g", "5", "0", "0", "0", "2"},
+        {"\"", "; Pão", "100000", "0", "0", "0", "0"}};
+    QTest::addRow("csv") << 0 << csv << csv;
+    // The format holds code, description and retail price.
+    QTest::addRow("legado")
+        << 1
+        << QList<QStringList>{
+               {"7891000000035", "Feijão;a;b;c;d;e;f", "899", "850", "150", "7133319", "1"},
+               {"42", "Pão de queijo; 1 kg", "123456789012", "0", "0", "0", "0"},
+               {"1234567890123", "Café ", "0", "0", "0", "0", "0"}}
+        << QList<QStringList>{{"7891000000035", "Feijão;a;b;c;d;e;f", "899", "0", "0", "0", "0"},
+                              {"42", "Pão de queijo; 1 kg", "123456789012", "0", "0", "0", "0"},
+                              {"1234567890123", "Café", "0", "0", "0", "0", "0"}};
+}
+
+// What an export writes, its import reads back as the products it came from.
+void DatabaseImportTest::exportReadsBackAsTheSameProducts()
+{
+    QFETCH(int, formato);
+    QFETCH(QList<QStringList>, products);
+    for (const QStringList& p : qAsConst(products))
+        addRow(p.at(0), p.at(1), p.at(2).toLongLong(), p.at(3).toLongLong(),
+               p.at(4).toLongLong(), p.at(5).toInt(), p.at(6).toInt());
+    db->exportProducts(urlOf("saida.txt"), formato);
+    QCOMPARE(log->messages("WARN"), QStringList());
+    execOrFail("DELETE FROM produto");
+    runImport("saida.txt");
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QTEST(storedProducts(), "readBack");
+}
+
+void DatabaseImportTest::exportLeavesOutWhatDoesNotFit_data()
+{
+    QTest::addColumn<int>("formato");
+    QTest::addColumn<QStringList>("leftOut");
+    QTest::addRow("legado") << 1
+                            << QStringList{"78910000000351", "789A", "0000", "55", ""};
+    QTest::addRow("csv") << 0 << QStringList{"", " "};
+}
+
+// A product the format cannot carry is named and left out; the others are exported.
+void DatabaseImportTest::exportLeavesOutWhatDoesNotFit()
+{
+    QFETCH(int, formato);
+    QFETCH(QStringList, leftOut);
+    addRow("7891000000035", "Cabe", 899);
+    for (const QString& code : qAsConst(leftOut))
+        addRow(code, "Nao cabe", code == "55" ? -250 : 100);
+    addRow("7891000000036", "Cabe depois", 1);
+    db->exportProducts(urlOf("saida.txt"), formato);
+    QStringList warnings;
+    const QString name = formato == 0 ? "CSV" : "Legado";
+    for (const QString& code : qAsConst(leftOut))
+        warnings << QStringLiteral("Produto de codigo %1 nao cabe no formato %2, deixado de fora "
+                                   "da exportacao")
+                        .arg(code, name);
+    warnings << QStringLiteral("%1 produto(s) deixado(s) de fora da exportacao")
+                    .arg(leftOut.size());
+    QCOMPARE(log->messages("WARN"), warnings);
+    QCOMPARE(log->count("INFO", "Gravacao do arquivo finalizada."), 1);
+
+    execOrFail("DELETE FROM produto");
+    runImport("saida.txt");
+    QCOMPARE(errors->count(), 0);
+    const QList<QStringList> stored = storedProducts();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0).mid(0, 3), (QStringList{"7891000000035", "Cabe", "899"}));
+    QCOMPARE(stored.at(1).mid(0, 3), (QStringList{"7891000000036", "Cabe depois", "1"}));
 }
 
 ZUV_TEST_MAIN(DatabaseImportTest)
