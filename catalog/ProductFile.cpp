@@ -255,7 +255,10 @@ QString ProductFile::codeOf(const QString& line) const
         code = trimmed.mid(7, 13);
         break;
     default:
-        return splitFields(trimmed).constFirst();
+        if (trimmed.contains(QLatin1Char('"'))) {
+            return splitFields(trimmed).constFirst();
+        }
+        return trimmed.left(trimmed.indexOf(QLatin1Char(';')));
     }
     int zeros = 0;
     while (zeros < code.size() && code.at(zeros) == QLatin1Char('0')) {
