@@ -198,7 +198,8 @@ private slots:
         writeFile(path, "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual\n"
                         "22030000;;0;Cervejas;13,45;15,20;18,00\n");
         importThrough("Importação\nIBPTax", path);
-        QCOMPARE(hub->dbController.getIbptax("22030000"), (QStringList{"13,45", "15,20"}));
+        // Rates written with a decimal comma are stored as the numbers they are.
+        QCOMPARE(hub->dbController.getIbptax("22030000"), (QStringList{"13.45", "15.2"}));
         // Its lines have seven fields, as a product file would: none may become a product.
         std::unique_ptr<Produto> produto(hub->dbController.getProduct(QString("22030000")));
         QVERIFY(!produto);
