@@ -279,8 +279,8 @@ void Database::importProductsJob(QString path)
         const QStringList values = productValues(record, cents, notNumbers);
         if (!notNumbers.isEmpty()) {
             Log::instance()->warn(QStringLiteral("Preco invalido na linha %1, gravado como 0: %2")
-                                      .arg(file.lineNumber())
-                                      .arg(notNumbers.join(QStringLiteral(", "))));
+                                      .arg(QString::number(file.lineNumber()),
+                                           notNumbers.join(QStringLiteral(", "))));
         }
 
         // Same check as productExists, on this job's connection, so a code that an earlier

@@ -18,7 +18,7 @@ IbptaxFile::IbptaxFile(const QString& path, QObject* parent) : QObject(parent)
         m_errorText = ProductFile::fileErrorText(m_file.error());
         return;
     }
-    // Raw lines, as the product files: a lone CR ends a line too.
+    // Raw lines, as the product files: LF and CR LF end a line, a lone CR only without LF.
     m_file.setTextModeEnabled(false);
     m_reader.rewind();
     validate();
