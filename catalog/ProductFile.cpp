@@ -91,13 +91,16 @@ bool ProductFile::makeWorkingCopy(const QString& fileName)
 {
     QFile::remove(workingCopyName);
     QFile source(fileName);
-    const QFileInfo before(fileName);
+    // QFileInfo reads the file's state when first asked: ask before the copy.
+    const QFileInfo info(fileName);
+    const qint64 sizeBefore = info.size();
+    const QDateTime changedBefore = info.lastModified();
     const bool copied = source.copy(workingCopyName);
     const QFileInfo after(fileName);
     // A file that changed while it was copied gives a copy of no whole file.
-    const bool whole = copied && before.size() == after.size() &&
-                       before.lastModified() == after.lastModified() &&
-                       QFileInfo(workingCopyName).size() == after.size();
+    const bool whole = copied && after.size() == sizeBefore &&
+                       after.lastModified() == changedBefore &&
+                       QFileInfo(workingCopyName).size() == sizeBefore;
     if (whole) {
         return true;
     }
