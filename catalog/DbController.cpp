@@ -161,11 +161,6 @@ int DbController::autoImportIntervalMs(const QString& minutes)
     return n > longest / kMinuteMs ? longest : int(n * kMinuteMs);
 }
 
-int DbController::settleWait()
-{
-    return settleWaitMs;
-}
-
 void DbController::setSettleWait(int ms)
 {
     settleWaitMs = qMax(0, ms);

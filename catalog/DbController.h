@@ -32,8 +32,7 @@ public:
     // at most what a signed 32-bit count of milliseconds holds.
     static int autoImportIntervalMs(const QString& minutes);
     // How long the automatic-import file must stay unchanged before it is taken; also the
-    // wait before another look at a file that was still changing.
-    static int settleWait();
+    // wait before another look at a file that was still changing. 3 s unless set.
     static void setSettleWait(int ms);
 
     bool isImportRunning() const { return isLoad; }
@@ -92,6 +91,7 @@ private slots:
     void reloadInBackground();
     // The settle wait is over: import the file if it stayed the same, else wait again.
     void checkSettledFile();
+    // The Database's importError: the import has ended.
     void importFailed();
 
 private:
