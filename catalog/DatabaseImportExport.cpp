@@ -117,16 +117,16 @@ bool zeroText(const QString& text)
 // three allowed), or a dot with one or two decimals and no comma, is reais and centavos.
 QPair<QString, bool> fileCents(const QString& text)
 {
-    static const QRegularExpression decimals(QStringLiteral(
-        "\\A(?:([0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]+),|([0-9]+)\\.)([0-9]{1,2})\\z"));
+    static const QRegularExpression decimals(
+        QStringLiteral("\\A(?:([0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]+),|([0-9]+)\\.)([0-9]{1,2})\\z"));
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {QStringLiteral("0"), true};
     QString digits = trimmed;
     const QRegularExpressionMatch match = decimals.match(trimmed);
     if (match.hasMatch()) {
-        const QString whole = match.capturedRef(1).isEmpty() ? match.captured(2)
-                                                             : match.captured(1);
+        const QString whole =
+            match.capturedRef(1).isEmpty() ? match.captured(2) : match.captured(1);
         digits = QString(whole).remove(QLatin1Char('.')) +
                  match.captured(3).leftJustified(2, QLatin1Char('0'));
     }
@@ -136,8 +136,7 @@ QPair<QString, bool> fileCents(const QString& text)
 
 // The texts of one job, remembered: price, weight, NCM and origin texts repeat all over a
 // product file, and the rules cost far more than a lookup.
-template <typename Value, Value (*convert)(const QString&)>
-class TextCache
+template <typename Value, Value (*convert)(const QString&)> class TextCache
 {
 public:
     Value operator()(const QString& text)

@@ -443,8 +443,8 @@ QString ProductFile::recordLine(int format, const QString& codigo, const QString
     case Csv:
     case Generico:
     case CsvSemPeso:
-        return QStringList{quoteField(codigo), quoteField(descricao), quoteField(varejo),
-                           quoteField(atacado), quoteField(pesoqtd), quoteField(ncm),
+        return QStringList{quoteField(codigo),  quoteField(descricao), quoteField(varejo),
+                           quoteField(atacado), quoteField(pesoqtd),   quoteField(ncm),
                            quoteField(origem)}
             .join(QLatin1Char(';'));
     default:

@@ -354,10 +354,9 @@ void DatabaseImportTest::readsPriceTexts()
         return;
     }
     QCOMPARE(warnings,
-             (QStringList{QStringLiteral("Preco invalido na linha 1, gravado como 0: %1, %1, %1")
-                              .arg(text),
-                          QStringLiteral("Preco invalido na linha 2, gravado como 0: %1")
-                              .arg(text)}));
+             (QStringList{
+                 QStringLiteral("Preco invalido na linha 1, gravado como 0: %1, %1, %1").arg(text),
+                 QStringLiteral("Preco invalido na linha 2, gravado como 0: %1").arg(text)}));
 }
 
 void DatabaseImportTest::badLineImportsNothing_data()
@@ -365,8 +364,8 @@ void DatabaseImportTest::badLineImportsNothing_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("badLine");
     const QByteArray good = "1;Arroz;1,00;0;0;0;0\n2;Sal;2,00;0;0;0;0\n";
-    QTest::addRow("nul in the description") << good + QByteArray("3;Fei\0jao;8,99;0;0;0;0\n", 23)
-                                            << 2;
+    QTest::addRow("nul in the description")
+        << good + QByteArray("3;Fei\0jao;8,99;0;0;0;0\n", 23) << 2;
     QTest::addRow("nul in the code") << good + QByteArray("3\0;Feijao;8,99;0;0;0;0\n", 23) << 2;
     QTest::addRow("legado line with a nul")
         << QByteArray("0000000000001Arroz tipo 1        000000000100\n"
@@ -667,8 +666,7 @@ void DatabaseImportTest::ibptaxRatesAreNumbers()
                             "2201;;0;Agua; 7.25 ;9;0\n");
     runIbptax("ibptax.csv");
     QCOMPARE(errors->count(), 0);
-    QCOMPARE(storedRates(),
-             (QList<QStringList>{{"1006", "11.11", "2.5"}, {"2201", "7.25", "9"}}));
+    QCOMPARE(storedRates(), (QList<QStringList>{{"1006", "11.11", "2.5"}, {"2201", "7.25", "9"}}));
     QSqlQuery types(Database::getConnection());
     QVERIFY(types.exec("SELECT COUNT(*) FROM ibptax WHERE typeof(aliqnac) <> 'real' OR "
                        "typeof(aliqimp) <> 'real'"));
@@ -871,10 +869,10 @@ void DatabaseImportTest::exportReadsBackAsTheSameProducts_data()
     // The format holds code, description and retail price.
     QTest::addRow("legado")
         << 1
-        << QList<QStringList>{
-               {"7891000000035", "Feijão;a;b;c;d;e;f", "899", "850", "150", "7133319", "1"},
-               {"42", "Pão de queijo; 1 kg", "123456789012", "0", "0", "0", "0"},
-               {"1234567890123", "Café ", "0", "0", "0", "0", "0"}}
+        << QList<QStringList>{{"7891000000035", "Feijão;a;b;c;d;e;f", "899", "850", "150",
+                               "7133319", "1"},
+                              {"42", "Pão de queijo; 1 kg", "123456789012", "0", "0", "0", "0"},
+                              {"1234567890123", "Café ", "0", "0", "0", "0", "0"}}
         << QList<QStringList>{{"7891000000035", "Feijão;a;b;c;d;e;f", "899", "0", "0", "0", "0"},
                               {"42", "Pão de queijo; 1 kg", "123456789012", "0", "0", "0", "0"},
                               {"1234567890123", "Café", "0", "0", "0", "0", "0"}};
@@ -886,8 +884,8 @@ void DatabaseImportTest::exportReadsBackAsTheSameProducts()
     QFETCH(int, formato);
     QFETCH(QList<QStringList>, products);
     for (const QStringList& p : qAsConst(products))
-        addRow(p.at(0), p.at(1), p.at(2).toLongLong(), p.at(3).toLongLong(),
-               p.at(4).toLongLong(), p.at(5).toInt(), p.at(6).toInt());
+        addRow(p.at(0), p.at(1), p.at(2).toLongLong(), p.at(3).toLongLong(), p.at(4).toLongLong(),
+               p.at(5).toInt(), p.at(6).toInt());
     db->exportProducts(urlOf("saida.txt"), formato);
     QCOMPARE(log->messages("WARN"), QStringList());
     execOrFail("DELETE FROM produto");
@@ -901,8 +899,7 @@ void DatabaseImportTest::exportLeavesOutWhatDoesNotFit_data()
 {
     QTest::addColumn<int>("formato");
     QTest::addColumn<QStringList>("leftOut");
-    QTest::addRow("legado") << 1
-                            << QStringList{"78910000000351", "789A", "0000", "55", ""};
+    QTest::addRow("legado") << 1 << QStringList{"78910000000351", "789A", "0000", "55", ""};
     QTest::addRow("csv") << 0 << QStringList{"", " "};
 }
 
@@ -922,8 +919,8 @@ void DatabaseImportTest::exportLeavesOutWhatDoesNotFit()
         warnings << QStringLiteral("Produto de codigo %1 nao cabe no formato %2, deixado de fora "
                                    "da exportacao")
                         .arg(code, name);
-    warnings << QStringLiteral("%1 produto(s) deixado(s) de fora da exportacao")
-                    .arg(leftOut.size());
+    warnings
+        << QStringLiteral("%1 produto(s) deixado(s) de fora da exportacao").arg(leftOut.size());
     QCOMPARE(log->messages("WARN"), warnings);
     QCOMPARE(log->count("INFO", "Gravacao do arquivo finalizada."), 1);
 

@@ -9,12 +9,13 @@
 #include "TestMain.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,7 +23,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <limits>

@@ -92,20 +92,19 @@ void IbptaxFileTest::readsLinesAsTheFileSays_data()
     const QList<QStringList> none;
     QTest::addRow("CR CR LF") << head + "\r\r\n01012100;;0;Cavalos;13.45;15.40;1\r\r\n"
                               << QList<int>() << QList<QStringList>{cavalos};
-    QTest::addRow("stray CR in a line")
-        << head + "\n01012100;;0;Cava\rlos;13.\r45;15.40;1\n" << QList<int>()
-        << QList<QStringList>{cavalos};
+    QTest::addRow("stray CR in a line") << head + "\n01012100;;0;Cava\rlos;13.\r45;15.40;1\n"
+                                        << QList<int>() << QList<QStringList>{cavalos};
     QTest::addRow("lone CR only, no last end")
         << head + "\r01012100;;0;Cavalos;13.45;15.40;1\r\r0102;;0;Bois;4,2;6;0" << QList<int>()
         << QList<QStringList>{cavalos, bois};
     QTest::addRow("blank lines") << "\n" + head + "\n\n01012100;;0;Cavalos;13.45;15.40;1\n \t\n" +
                                         "0102;;0;Bois;4,2;6;0\n\n"
                                  << QList<int>() << QList<QStringList>{cavalos, bois};
-    QTest::addRow("decimal comma and blanks") << head + "\n0102;;0;Bois; 4,2 ;6;0\n" << QList<int>()
-                                              << QList<QStringList>{bois};
+    QTest::addRow("decimal comma and blanks") << head + "\n0102;;0;Bois; 4,2 ;6;0\n"
+                                              << QList<int>() << QList<QStringList>{bois};
     QTest::addRow("rate that is no number stays text")
-        << head + "\n0102;;0;Bois;isento;1.234,5;0\n" << QList<int>()
-        << QList<QStringList>{{"0102", "isento", "1.234,5"}};
+        << head + "\n0102;;0;Bois;isento;1.234,5;0\n"
+        << QList<int>() << QList<QStringList>{{"0102", "isento", "1.234,5"}};
     QTest::addRow("nul in a line")
         << head + "\n01012100;;0;Cavalos;13.45;15.40;1\n" + QByteArray("0102;;0;Bo\0is;4;6;0\n", 20)
         << QList<int>{3} << none;

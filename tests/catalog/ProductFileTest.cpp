@@ -33,8 +33,7 @@ QByteArray pluLine(const QByteArray& code, const QByteArray& description, const 
 }
 
 // A literal that holds NUL bytes, all of it.
-template <int N>
-QByteArray withNul(const char (&text)[N])
+template <int N> QByteArray withNul(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
 }
@@ -173,9 +172,11 @@ void ProductFileTest::readsLinesAsTheFileSays_data()
         << QByteArray("1;Fei\rjao;8,99\r\n2;B;2,00\n") << 2 << QList<int>()
         << QList<QStringList>{{"1", "Feijao", "8,99", "0", "0", "0", "0"}, b} << QString();
     QTest::addRow("lone CR only, a blank line, no last end")
-        << QByteArray("1;A;1,00\r\r2;B;2,00") << 2 << QList<int>() << QList<QStringList>{a, b} << QString();
-    QTest::addRow("last line without an end") << QByteArray("1;A;1,00\n2;B;2,00") << 2
-                                              << QList<int>() << QList<QStringList>{a, b} << QString();
+        << QByteArray("1;A;1,00\r\r2;B;2,00") << 2 << QList<int>() << QList<QStringList>{a, b}
+        << QString();
+    QTest::addRow("last line without an end")
+        << QByteArray("1;A;1,00\n2;B;2,00") << 2 << QList<int>() << QList<QStringList>{a, b}
+        << QString();
     QTest::addRow("ends in an empty line") << QByteArray("1;A;1,00\n2;B;2,00\n\n") << 2
                                            << QList<int>() << QList<QStringList>{a, b} << QString();
     QTest::addRow("blank lines between products")
@@ -183,7 +184,8 @@ void ProductFileTest::readsLinesAsTheFileSays_data()
         << QList<QStringList>{a, b} << QString();
     // The number names the line where it stands in the file.
     QTest::addRow("error after a blank line")
-        << QByteArray("1;A;1,00\n\n2;B\n") << 2 << QList<int>{2} << none << QStringLiteral("Número de colunas inválido");
+        << QByteArray("1;A;1,00\n\n2;B\n") << 2 << QList<int>{2} << none
+        << QStringLiteral("Número de colunas inválido");
     QTest::addRow("nul in the description")
         << withNul("1;Arroz;1,00\n2;Fei\0jao;8,99\n") << 2 << QList<int>{1} << none << data;
     QTest::addRow("nul in the code")
@@ -192,29 +194,27 @@ void ProductFileTest::readsLinesAsTheFileSays_data()
         << withNul("0000000000001Arroz tipo 1        000000000100\n"
                    "0000007891111Legado\0Prod 1       000000123456\n")
         << 1 << QList<int>{1} << none << data;
-    QTest::addRow("separators only") << QByteArray("1;A;1,00;0;0;0;0\n;;;;;;\n") << 0
-                                     << QList<int>{1} << none << data;
+    QTest::addRow("separators only")
+        << QByteArray("1;A;1,00;0;0;0;0\n;;;;;;\n") << 0 << QList<int>{1} << none << data;
     QTest::addRow("empty code") << QByteArray(";Sem codigo;1,00\n  ;Branco;2,00\n") << 2
                                 << QList<int>{0, 1} << none << data;
     QTest::addRow("legado code of zeros")
         << QByteArray("0000000000000Arroz tipo 1        000000001250\n") << 1 << QList<int>{0}
         << none << data;
     QTest::addRow("plu code of zeros")
-        << "PLUB0007\n" + pluLine("0000000000000", "ARROZ", "0000001250", "10063021", "00") +
-               "\n"
+        << "PLUB0007\n" + pluLine("0000000000000", "ARROZ", "0000001250", "10063021", "00") + "\n"
         << 4 << QList<int>{0} << none << data;
     QTest::addRow("separator and quotes inside quoted fields")
         << QByteArray("\"12\"\"A\";\"Arroz; tipo 1\";12,50;0;0;0;0\n") << 0 << QList<int>()
-        << QList<QStringList>{{"12\"A", "Arroz; tipo 1", "12,50", "0", "0", "0", "0"}}
-        << QString();
+        << QList<QStringList>{{"12\"A", "Arroz; tipo 1", "12,50", "0", "0", "0", "0"}} << QString();
     QTest::addRow("quote that closes no field is text")
         << QByteArray("1;\"Arroz;1,00\n2;Copo \"azul\";2,00\n") << 2 << QList<int>()
         << QList<QStringList>{{"1", "\"Arroz", "1,00", "0", "0", "0", "0"},
-                              {"2", "Copo \"azul\"", "2,00", "0", "0", "0", "0"}} << QString();
+                              {"2", "Copo \"azul\"", "2,00", "0", "0", "0", "0"}}
+        << QString();
     QTest::addRow("legado description with six ;")
         << QByteArray("0000000001234Arroz;a;b;c;d;e;f   000000001250\n") << 1 << QList<int>()
-        << QList<QStringList>{{"1234", "Arroz;a;b;c;d;e;f", "12.50", "0", "0", "0"}}
-        << QString();
+        << QList<QStringList>{{"1234", "Arroz;a;b;c;d;e;f", "12.50", "0", "0", "0"}} << QString();
 }
 
 // What each line says is what is read; a line that cannot say it is refused with its number.
@@ -235,8 +235,8 @@ void ProductFileTest::readsLinesAsTheFileSays()
     QCOMPARE(file.lineCount(), records.size());
     QList<QStringList> read;
     while (!file.atEnd()) {
-        const QStringList record = format == 1 || format == 4 ? file.readFixedRecord()
-                                                              : file.readCsvRecord();
+        const QStringList record =
+            format == 1 || format == 4 ? file.readFixedRecord() : file.readCsvRecord();
         if (!record.isEmpty())
             read << record;
     }
