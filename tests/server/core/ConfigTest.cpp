@@ -449,16 +449,16 @@ private slots:
         QVERIFY(!DataProtection::unprotect(sealed, &plain));
     }
 
+    // A key file that is a link, even to a key of the right size, is neither followed nor
+    // replaced.
     void unusableKeyNeverStoresPasswordInClear()
     {
         const QString keyPath = DataProtection::keyFilePath();
         QFile::remove(keyPath);
         QDir().mkpath(QFileInfo(keyPath).path());
-        {
-            QFile key(keyPath);
-            QVERIFY(key.open(QIODevice::WriteOnly));
-            key.write("short"); // not a key of ours
-        }
+        const QString elsewhere = QDir::current().filePath("outra.key");
+        zuvtest::writeFile(elsewhere, QByteArray(32, 'k'));
+        QVERIFY(QFile::link(elsewhere, keyPath));
         {
             QSignalSpy lines(Log::instance(), &Log::newLog);
             Config config;
@@ -716,6 +716,51 @@ private slots:
         QVERIFY2(errors.at(1).contains("não foram completadas"), qPrintable(errors.at(1)));
         QVERIFY2(errors.at(2).contains("custom_linha2 não salvo"), qPrintable(errors.at(2)));
         QCOMPARE(rawIni(), text);
+    }
+
+    // A key file left empty by a crash, or of another size, cannot be a key: nothing was
+    // sealed with it. It is set aside and a new key is made; a password sealed with a key
+    // that is gone stays as it is.
+    void keyFileThatCannotBeAKeyIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addRow("empty") << QByteArray();
+        QTest::addRow("short") << QByteArray("short");
+        QTest::addRow("one byte too long") << QByteArray(33, 'k');
+    }
+
+    void keyFileThatCannotBeAKeyIsSetAside()
+    {
+        QFETCH(QByteArray, content);
+        const QString keyPath = DataProtection::keyFilePath();
+        const QString lost = DataProtection::protect("doBanco"); // sealed with a key now gone
+        QVERIFY(QFile::remove(keyPath));
+        for (const QString& old : setAside(keyPath))
+            QVERIFY(QFile::remove(QFileInfo(keyPath).dir().filePath(old)));
+        zuvtest::writeFile(keyPath, content);
+        {
+            QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
+            file.setValue("database/senha", lost);
+        }
+        for (int save = 0; save < 2; ++save) {
+            QSignalSpy lines(Log::instance(), &Log::newLog);
+            {
+                Config config;
+                QCOMPARE(config.database("senha"), QString());
+                QVERIFY(config.setZuv("senha", "novaSenha"));
+            }
+            QVERIFY(!rawIni().contains("novaSenha"));
+            QCOMPARE(stored("database", "senha"), lost);
+            const QStringList aside = setAside(keyPath);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(zuvtest::readFile(QFileInfo(keyPath).dir().filePath(aside.first())), content);
+            // Set aside once, told once; the unusable stored password is told at every start.
+            QCOMPARE(errorLines(lines).filter(aside.first()).size(), save == 0 ? 1 : 0);
+            QCOMPARE(errorLines(lines).filter("[database]").size(), 1);
+        }
+        QCOMPARE(QFileInfo(keyPath).size(), 32);
+        Config again;
+        QCOMPARE(again.zuv("senha"), QString("novaSenha"));
     }
 
     void worldReadableKeyFileIsMadePrivate()
