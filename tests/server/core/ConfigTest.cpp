@@ -718,6 +718,29 @@ private slots:
         QCOMPARE(rawIni(), text);
     }
 
+    // A config.ini that can be written but not read cannot be kept either: it is left as it
+    // is, and nothing is saved to it.
+    void fileThatCannotBeOpenedIsLeftAlone()
+    {
+        const QByteArray text("[custom_display]\ncustom_linha1=Oferta [nome]\n");
+        writeIni(text);
+        QSignalSpy lines(Log::instance(), &Log::newLog);
+        {
+            zuvtest::ReadOnlyFile rights(QStringLiteral("config.ini")); // drops root's override
+            QVERIFY(rights.active());
+            QVERIFY(QFile::setPermissions(QStringLiteral("config.ini"), QFile::WriteOwner));
+            Config config;
+            QCOMPARE(config.custom_display("custom_linha1"), QString("[nome]"));
+            QVERIFY(!config.setCustomDisplay("custom_linha2", "nova"));
+        }
+        const QStringList errors = errorLines(lines);
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors.at(0).contains("nem guardado"), qPrintable(errors.at(0)));
+        QVERIFY2(errors.at(1).contains("custom_linha2 não salvo"), qPrintable(errors.at(1)));
+        QCOMPARE(rawIni(), text);
+        QCOMPARE(setAside("config.ini"), QStringList());
+    }
+
     // A key file left empty by a crash, or of another size, cannot be a key: nothing was
     // sealed with it. It is set aside and a new key is made; a password sealed with a key
     // that is gone stays as it is.
