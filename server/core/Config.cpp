@@ -228,8 +228,8 @@ bool Config::writeThrough(const QString& group, const QString& key, const QStrin
                           const QMap<QString, QString>& values)
 {
     if (!writable) {
-        logError(QStringLiteral("config.ini não pode ser gravado: [%1] %2 não salvo")
-                     .arg(group, key));
+        logError(
+            QStringLiteral("config.ini não pode ser gravado: [%1] %2 não salvo").arg(group, key));
         return false;
     }
     if (!complete)

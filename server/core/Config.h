@@ -54,8 +54,7 @@ private:
     void storeGroup(const QString& group, const QStringList& keys,
                     const QMap<QString, QString>& values);
     bool store(const QString& group, const QString& key, const QString& value);
-    void storeKept(const QString& group, const QString& key,
-                   const QMap<QString, QString>& values);
+    void storeKept(const QString& group, const QString& key, const QMap<QString, QString>& values);
     bool writeThrough(const QString& group, const QString& key, const QString& value,
                       const QMap<QString, QString>& values);
     bool flush();

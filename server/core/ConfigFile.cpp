@@ -55,8 +55,8 @@ bool unescapeOne(const QString& text, int& i, QString& out)
     if (i >= text.size())
         return false; // a lone '\' at the end
     const ushort c = text.at(i++).unicode();
-    static const char simple[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'},  {'n', '\n'},
-                                     {'r', '\r'}, {'t', '\t'},  {'v', '\v'},  {'"', '"'},
+    static const char simple[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
+                                     {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
                                      {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
     for (const auto& escape : simple) {
         if (c == static_cast<uchar>(escape[0])) {

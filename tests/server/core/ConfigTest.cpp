@@ -565,24 +565,24 @@ private slots:
         QTest::addRow("semicolon") << QByteArray("[nome]; oferta") << "[nome]; oferta";
         QTest::addRow("semicolon in a path") << QByteArray("/srv/x;y.csv") << "/srv/x;y.csv";
         QTest::addRow("quote inside") << QByteArray("TV 32\" [nome]") << "TV 32\" [nome]";
-        QTest::addRow("quoted word") << QByteArray("Oferta \"[nome]\" hoje")
-                                     << "Oferta \"[nome]\" hoje";
+        QTest::addRow("quoted word")
+            << QByteArray("Oferta \"[nome]\" hoje") << "Oferta \"[nome]\" hoje";
         QTest::addRow("comma") << QByteArray("Leve 3, pague 2") << "Leve 3, pague 2";
-        QTest::addRow("equals sign") << QByteArray("Total = [preco_varejo]")
-                                     << "Total = [preco_varejo]";
-        QTest::addRow("UTF-8 accent") << QByteArray("Pre\xC3\xA7o [nome]")
-                                      << QString::fromUtf8("Preço [nome]");
+        QTest::addRow("equals sign")
+            << QByteArray("Total = [preco_varejo]") << "Total = [preco_varejo]";
+        QTest::addRow("UTF-8 accent")
+            << QByteArray("Pre\xC3\xA7o [nome]") << QString::fromUtf8("Preço [nome]");
         QTest::addRow("UTF-8 path") << QByteArray("/srv/import/pre\xC3\xA7os.csv")
                                     << QString::fromUtf8("/srv/import/preços.csv");
-        QTest::addRow("Latin-1 accent") << QByteArray("Pre\xE7o [nome]")
-                                        << QString::fromUtf8("Preço [nome]");
+        QTest::addRow("Latin-1 accent")
+            << QByteArray("Pre\xE7o [nome]") << QString::fromUtf8("Preço [nome]");
         QTest::addRow("backslash that is no escape")
             << QByteArray("C:\\import\\novo.csv") << "C:\\import\\novo.csv";
         QTest::addRow("program's quoted form")
             << QByteArray("\"Oferta; TV 32\\\" Pre\\xe7o, [nome]\"")
             << QString::fromUtf8("Oferta; TV 32\" Preço, [nome]");
-        QTest::addRow("program's escapes unquoted") << QByteArray("Pre\\xe7o \\\"[nome]\\\"")
-                                                    << QString::fromUtf8("Preço \"[nome]\"");
+        QTest::addRow("program's escapes unquoted")
+            << QByteArray("Pre\\xe7o \\\"[nome]\\\"") << QString::fromUtf8("Preço \"[nome]\"");
         QTest::addRow("whole value quoted") << QByteArray("\"[nome]\"") << "[nome]";
         QTest::addRow("program's doubled at-sign") << QByteArray("@@oferta") << "@oferta";
     }
@@ -618,8 +618,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("value");
-        QTest::addRow("plain values") << QByteArray("[zuv]\npub_linha1=antes\npub_linha1=depois\n")
-                                      << "depois";
+        QTest::addRow("plain values")
+            << QByteArray("[zuv]\npub_linha1=antes\npub_linha1=depois\n") << "depois";
         QTest::addRow("comma value first")
             << QByteArray("[zuv]\npub_linha1=a, b\npub_linha1=depois\n") << "depois";
         QTest::addRow("comma value last")
@@ -649,10 +649,11 @@ private slots:
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QString>("value");
         // As Windows Notepad saves "Unicode": UTF-16 little-endian with its byte-order mark.
-        const QString wide = QString(QChar(0xFEFF)) + "[custom_display]\r\ncustom_linha1=U16 [nome]\r\n";
-        QTest::addRow("UTF-16")
-            << QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2) << true
-            << "[nome]";
+        const QString wide =
+            QString(QChar(0xFEFF)) + "[custom_display]\r\ncustom_linha1=U16 [nome]\r\n";
+        QTest::addRow("UTF-16") << QByteArray(reinterpret_cast<const char*>(wide.utf16()),
+                                              wide.size() * 2)
+                                << true << "[nome]";
         QTest::addRow("garbage line")
             << QByteArray("[custom_display]\nlixo\ncustom_linha1=Oferta [nome]\n") << true
             << "Oferta [nome]";
@@ -689,7 +690,8 @@ private slots:
                             .match(keptFiles.first())
                             .hasMatch());
                 if (start == 0)
-                    QVERIFY2(errors.first().contains(keptFiles.first()), qPrintable(errors.first()));
+                    QVERIFY2(errors.first().contains(keptFiles.first()),
+                             qPrintable(errors.first()));
             }
             QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
             QCOMPARE(file.allKeys().size(), 55);
@@ -712,7 +714,8 @@ private slots:
         }
         const QStringList errors = errorLines(lines);
         QCOMPARE(errors.size(), 3);
-        QVERIFY2(errors.at(0).contains(setAside("config.ini").value(0, "?")), qPrintable(errors.at(0)));
+        QVERIFY2(errors.at(0).contains(setAside("config.ini").value(0, "?")),
+                 qPrintable(errors.at(0)));
         QVERIFY2(errors.at(1).contains("não foram completadas"), qPrintable(errors.at(1)));
         QVERIFY2(errors.at(2).contains("custom_linha2 não salvo"), qPrintable(errors.at(2)));
         QCOMPARE(rawIni(), text);
