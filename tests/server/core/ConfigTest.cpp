@@ -613,6 +613,49 @@ private slots:
         QCOMPARE(setAside("config.ini"), QStringList());
     }
 
+    // Whatever a page saves, the next start reads back unchanged: the file's own form is
+    // Qt's, with its quotes and escapes.
+    void savedValueReadsBackTheSame_data()
+    {
+        QTest::addColumn<QString>("value");
+        const char* values[] = {
+            "[nome]; oferta",
+            "a,b",
+            "TV 32\" [nome]",
+            "\"entre aspas\"",
+            "C:\\import\\novo.csv",
+            "fim com \\",
+            "a=b",
+            "  margens  ",
+            "@oferta",
+            "@@duas",
+            "@String(x)",
+            "tab\taqui",
+            "linha\nquebrada",
+            "?'\\x41",
+        };
+        for (const char* value : values)
+            QTest::addRow("%s", value) << QString::fromUtf8(value);
+        QTest::addRow("accents") << QString::fromUtf8("Preço Ação é1 ç");
+        QTest::addRow("euro and digits") << QString::fromUtf8("€5 €a");
+        QTest::addRow("outside the basic plane") << QString::fromUtf8("Oferta 😀");
+        QTest::addRow("NUL") << QString::fromUtf8("a\0b", 3);
+    }
+
+    void savedValueReadsBackTheSame()
+    {
+        QFETCH(QString, value);
+        {
+            Config config;
+            QVERIFY(config.setCustomDisplay("custom_linha1", value));
+        }
+        for (int start = 0; start < 2; ++start) {
+            Config config;
+            QCOMPARE(config.custom_display("custom_linha1"), value);
+        }
+        QCOMPARE(stored("custom_display", "custom_linha1"), value);
+    }
+
     // Whatever the form of its lines, the last line of a key gives its value.
     void lastLineOfAKeyWins_data()
     {
