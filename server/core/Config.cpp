@@ -2,10 +2,11 @@
 
 #include "CallOnce.h"
 #include "ConfigDefaults.h"
+#include "ConfigFile.h"
 #include "Log.h"
+#include "SetAsideFile.h"
 #include "platform/DataProtection.h"
 
-#include <QFile>
 #include <QMutexLocker>
 #include <QSettings>
 
@@ -34,31 +35,14 @@ void logError(const QString& text)
     Log::instance()->error(text);
 }
 
-// The text after "key=" in [group] of a hand-written INI file, read as QSettings reads
-// bytes (Latin-1); empty when the line is not found or holds quotes or escapes.
-QString rawIniText(const QString& path, const QString& group, const QString& key)
+// A name Qt's INI format keeps as it is (no escapes, no group separator).
+bool plainName(const QString& name)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    const QString section = QLatin1Char('[') + group + QLatin1Char(']');
-    bool inGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromLatin1(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == section;
-            continue;
-        }
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (!inGroup || equals <= 0 || line.left(equals).trimmed() != key)
-            continue;
-        const QString text = line.mid(equals + 1).trimmed();
-        if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\\')))
-            return QString();
-        return text;
-    }
-    return QString();
+    return !name.contains(QLatin1Char('%')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1Char('/'));
 }
+
+const QString fileName = QStringLiteral("config.ini");
 
 } // namespace
 
@@ -75,16 +59,28 @@ void Config::createInstance()
         ownedInstance().reset(store);
 }
 
-Config::Config(QObject* parent)
-    : QObject(parent), settings(new QSettings(QStringLiteral("config.ini"), QSettings::IniFormat))
+Config::Config(QObject* parent) : QObject(parent), settings(nullptr)
 {
-    loadGroup(QStringLiteral("zuv"), ConfigDefaults::zuv(), zuvValues, zuvKeys);
-    loadGroup(QStringLiteral("balanca"), ConfigDefaults::balanca(), balancaValues, balancaKeys);
-    loadGroup(QStringLiteral("database"), ConfigDefaults::database(), databaseValues, databaseKeys);
-    loadGroup(QStringLiteral("custom_display"), ConfigDefaults::customDisplay(),
+    const ConfigFile file(fileName);
+    writable = keepOriginal(file);
+    settings = new QSettings(fileName, QSettings::IniFormat);
+    if (writable && file.readNothing())
+        settings->clear(); // what Qt made of such a file is not carried on
+    loadGroup(file, QStringLiteral("zuv"), ConfigDefaults::zuv(), zuvValues, zuvKeys);
+    loadGroup(file, QStringLiteral("balanca"), ConfigDefaults::balanca(), balancaValues,
+              balancaKeys);
+    loadGroup(file, QStringLiteral("database"), ConfigDefaults::database(), databaseValues,
+              databaseKeys);
+    loadGroup(file, QStringLiteral("custom_display"), ConfigDefaults::customDisplay(),
               customDisplayValues, customDisplayKeys);
-    loadGroup(QStringLiteral("sistema"), ConfigDefaults::sistema(), sistemaValues, sistemaKeys);
-    if (!flush())
+    loadGroup(file, QStringLiteral("sistema"), ConfigDefaults::sistema(), sistemaValues,
+              sistemaKeys);
+    carryUnknownKeys(file);
+    if (!writable)
+        return;
+    storeAll();
+    complete = flush();
+    if (!complete)
         logError(QStringLiteral("config.ini não pode ser gravado: as chaves que faltam não "
                                 "foram completadas"));
 }
@@ -94,37 +90,70 @@ Config::~Config()
     delete settings; // writes what is still pending
 }
 
-void Config::loadGroup(const QString& name, const ConfigDefaults::Defaults& defaults,
-                       QMap<QString, QString>& values, QStringList& keys)
+// A config.ini that could not be read whole is kept beside itself before anything writes
+// over it; false when it could not be kept.
+bool Config::keepOriginal(const ConfigFile& file)
+{
+    if (file.readWhole())
+        return true;
+    const QString kept = SetAsideFile::keepCopy(fileName);
+    if (kept.isEmpty()) {
+        logError(QStringLiteral("config.ini não pôde ser lido por inteiro (%1) nem guardado: "
+                                "não será gravado")
+                     .arg(file.problem()));
+        return false;
+    }
+    logError(QStringLiteral("config.ini não pôde ser lido por inteiro (%1): o original foi "
+                            "guardado em %2")
+                 .arg(file.problem(), kept));
+    return true;
+}
+
+void Config::loadGroup(const ConfigFile& file, const QString& name,
+                       const ConfigDefaults::Defaults& defaults, QMap<QString, QString>& values,
+                       QStringList& keys)
 {
     for (const auto& entry : defaults)
         keys.append(entry.first);
-    settings->beginGroup(name);
     for (const auto& entry : defaults) {
-        QString text = storedText(name, entry.first, entry.second);
-        if (isPasswordKey(name, entry.first))
+        const QString& key = entry.first;
+        QString text = file.contains(name, key) ? file.value(name, key) : entry.second;
+        if (isPasswordKey(name, key))
             text = plainPassword(name, text);
-        values.insert(entry.first, text);
-    }
-    settings->endGroup();
-    for (const auto& key : keys) {
-        // A password that does not decrypt here stays in config.ini as it is: the right key
-        // may come back.
-        if (isPasswordKey(name, key) && unreadablePasswords.contains(name))
-            continue;
-        store(name, key, values.value(key));
+        values.insert(key, text);
     }
 }
 
-// Reads a key of the current group. An unquoted comma makes Qt's INI reader split the
-// value into a list; the text is then taken whole from the file.
-QString Config::storedText(const QString& group, const QString& key, const QString& fallback)
+// Keys no group names are written back as they were read, so that Qt's own reading of a
+// hand-written line (cut at a ';', quotes dropped) never reaches the file.
+void Config::carryUnknownKeys(const ConfigFile& file)
 {
-    const QVariant stored = settings->value(key, fallback);
-    if (stored.type() != QVariant::StringList)
-        return stored.toString();
-    const QString raw = rawIniText(settings->fileName(), group, key);
-    return raw.isEmpty() ? stored.toStringList().join(QStringLiteral(", ")) : raw;
+    for (const QString& section : file.sections()) {
+        if (!plainName(section))
+            continue;
+        const QStringList* known = keysOf(section);
+        for (const QString& key : file.keys(section)) {
+            if (!plainName(key) || (known && known->contains(key)))
+                continue;
+            const QString path = section.isEmpty() ? key : section + QLatin1Char('/') + key;
+            carried.append({path, file.value(section, key)});
+        }
+    }
+}
+
+const QStringList* Config::keysOf(const QString& group) const
+{
+    if (group == QLatin1String("zuv"))
+        return &zuvKeys;
+    if (group == QLatin1String("balanca"))
+        return &balancaKeys;
+    if (group == QLatin1String("database"))
+        return &databaseKeys;
+    if (group == QLatin1String("custom_display"))
+        return &customDisplayKeys;
+    if (group == QLatin1String("sistema"))
+        return &sistemaKeys;
+    return nullptr;
 }
 
 QString Config::plainPassword(const QString& group, const QString& stored)
@@ -135,11 +164,42 @@ QString Config::plainPassword(const QString& group, const QString& stored)
     QString plain;
     if (DataProtection::unprotect(stored, &plain))
         return plain;
-    unreadablePasswords.append(group);
+    unreadablePasswords.insert(group, stored);
     logError(QStringLiteral("Senha protegida de [%1] não pode ser lida com a chave de proteção "
                             "atual (%2): mantida em config.ini e não usada")
                  .arg(group, DataProtection::keyFilePath()));
     return QString();
+}
+
+// Puts every value of the store into the settings object, each as it was read or set.
+void Config::storeAll()
+{
+    storeGroup(QStringLiteral("zuv"), zuvKeys, zuvValues);
+    storeGroup(QStringLiteral("balanca"), balancaKeys, balancaValues);
+    storeGroup(QStringLiteral("database"), databaseKeys, databaseValues);
+    storeGroup(QStringLiteral("custom_display"), customDisplayKeys, customDisplayValues);
+    storeGroup(QStringLiteral("sistema"), sistemaKeys, sistemaValues);
+    for (const auto& entry : carried)
+        settings->setValue(entry.first, entry.second);
+}
+
+void Config::storeGroup(const QString& group, const QStringList& keys,
+                        const QMap<QString, QString>& values)
+{
+    for (const auto& key : keys)
+        storeKept(group, key, values);
+}
+
+// Puts the store's own value of the key into the settings object.
+void Config::storeKept(const QString& group, const QString& key,
+                       const QMap<QString, QString>& values)
+{
+    // A password that does not decrypt here stays in config.ini as it is: the right key may
+    // come back.
+    if (isPasswordKey(group, key) && unreadablePasswords.contains(group))
+        settings->setValue(group + QLatin1Char('/') + key, unreadablePasswords.value(group));
+    else
+        store(group, key, values.value(key));
 }
 
 bool Config::store(const QString& group, const QString& key, const QString& value)
@@ -160,20 +220,27 @@ bool Config::store(const QString& group, const QString& key, const QString& valu
     return true;
 }
 
-// Stores the value and writes config.ini at once; on failure the former value is put back,
-// so that no later write brings in what was reported as not saved.
-bool Config::writeThrough(const QString& group, const QString& key, const QString& value)
+// Stores the value and writes config.ini at once. Until one write has gone through, every
+// value goes with it, so that the file never takes what Qt alone made of it. On failure the
+// store's former value is put back (settings objects on one file share what is pending), so
+// that no later write brings in what was reported as not saved.
+bool Config::writeThrough(const QString& group, const QString& key, const QString& value,
+                          const QMap<QString, QString>& values)
 {
-    const QString path = group + QLatin1Char('/') + key;
-    const QVariant before = settings->value(path);
+    if (!writable) {
+        logError(
+            QStringLiteral("config.ini não pode ser gravado: [%1] %2 não salvo").arg(group, key));
+        return false;
+    }
+    if (!complete)
+        storeAll();
     if (!store(group, key, value))
         return false;
-    if (flush())
+    if (flush()) {
+        complete = true;
         return true;
-    if (before.isValid())
-        settings->setValue(path, before);
-    else
-        settings->remove(path);
+    }
+    storeKept(group, key, values);
     logError(QStringLiteral("config.ini não pode ser gravado: [%1] %2 não salvo").arg(group, key));
     return false;
 }
@@ -183,12 +250,18 @@ bool Config::writeThrough(const QString& group, const QString& key, const QStrin
 bool Config::flush()
 {
     settings->sync();
-    if (settings->status() == QSettings::NoError)
+    const QSettings::Status status = settings->status();
+    if (status == QSettings::NoError)
         return true;
     const QString file = settings->fileName();
     delete settings;
     settings = new QSettings(file, QSettings::IniFormat);
-    return false;
+    if (status == QSettings::AccessError)
+        return false;
+    // A format error tells only what Qt's reading of the old file found (a byte-order mark,
+    // a line it dropped); the write went through when the file now reads without one.
+    settings->allKeys();
+    return settings->status() == QSettings::NoError;
 }
 
 QString Config::value(QMap<QString, QString>& values, const QString& key)
@@ -209,10 +282,10 @@ bool Config::setValue(const QString& group, const QStringList& keys, QMap<QStrin
     // The page shows such a password empty: saving the page unchanged keeps it.
     if (value.isEmpty() && isPasswordKey(group, key) && unreadablePasswords.contains(group))
         return true;
-    if (!writeThrough(group, key, value))
+    if (!writeThrough(group, key, value, values))
         return false;
     if (isPasswordKey(group, key))
-        unreadablePasswords.removeAll(group);
+        unreadablePasswords.remove(group);
     values.insert(key, value);
     return true;
 }

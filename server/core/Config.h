@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class ConfigFile;
 class QSettings;
 
 // The program's one store of settings, kept as texts in config.ini (current directory)
@@ -39,15 +40,23 @@ public slots:
     QString versao();
 
 private:
-    void loadGroup(const QString& name, const QList<QPair<QString, QString>>& defaults,
-                   QMap<QString, QString>& values, QStringList& keys);
-    QString storedText(const QString& group, const QString& key, const QString& fallback);
+    bool keepOriginal(const ConfigFile& file);
+    void loadGroup(const ConfigFile& file, const QString& name,
+                   const QList<QPair<QString, QString>>& defaults, QMap<QString, QString>& values,
+                   QStringList& keys);
+    void carryUnknownKeys(const ConfigFile& file);
+    const QStringList* keysOf(const QString& group) const;
     QString plainPassword(const QString& group, const QString& stored);
     QString value(QMap<QString, QString>& values, const QString& key);
     bool setValue(const QString& group, const QStringList& keys, QMap<QString, QString>& values,
                   const QString& key, const QString& value);
+    void storeAll();
+    void storeGroup(const QString& group, const QStringList& keys,
+                    const QMap<QString, QString>& values);
     bool store(const QString& group, const QString& key, const QString& value);
-    bool writeThrough(const QString& group, const QString& key, const QString& value);
+    void storeKept(const QString& group, const QString& key, const QMap<QString, QString>& values);
+    bool writeThrough(const QString& group, const QString& key, const QString& value,
+                      const QMap<QString, QString>& values);
     bool flush();
 
     QSettings* settings;
@@ -61,8 +70,15 @@ private:
     QStringList customDisplayKeys;
     QMap<QString, QString> sistemaValues;
     QStringList sistemaKeys;
-    // Groups whose stored password does not decrypt here: kept in config.ini as it is.
-    QStringList unreadablePasswords;
+    // Group -> stored password that does not decrypt here: kept in config.ini as it is.
+    QMap<QString, QString> unreadablePasswords;
+    // Keys no group names, as read at start ("section/key" or "key"), written back so.
+    QList<QPair<QString, QString>> carried;
+    // False when a config.ini that could not be read whole could not be kept either:
+    // nothing may then write over it.
+    bool writable = true;
+    // The file holds every value of the store: true after the first write that went through.
+    bool complete = false;
     // Import jobs read on pool threads while a page writes on the GUI thread.
     QMutex mutex;
 };

@@ -42,6 +42,8 @@ void FilePickerRow::clear()
 
 void FilePickerRow::openDialog()
 {
-    // A cancelled dialog gives an empty path, which the row then shows.
-    path.setText(QFileDialog::getOpenFileName(this, QStringLiteral("Get file"), button.text()));
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Get file"), button.text());
+    if (!chosen.isEmpty()) // a cancelled dialog gives an empty path: the row keeps its own
+        path.setText(chosen);
 }

@@ -1,5 +1,8 @@
 #include "DataProtection.h"
 
+#include "Log.h"
+#include "SetAsideFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -89,6 +92,27 @@ bool readKey(const QByteArray& path, unsigned char* key)
     return ok;
 }
 
+// A key file of the wrong size (empty after a crash while it was made, or cut) cannot be a
+// key, so nothing was sealed with it: it is moved aside for a new one. Anything else that
+// fails to read (no rights, not a plain file) is left alone.
+bool setAsideBadKey(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size == static_cast<off_t>(crypto_secretbox_KEYBYTES))
+        return false;
+    const QString aside = SetAsideFile::freeName(path);
+    if (aside.isEmpty() || ::rename(native.constData(), QFile::encodeName(aside).constData()) != 0)
+        return false;
+    Log::instance()->error(QStringLiteral("Chave de proteção %1 inválida (%2 bytes): guardada em "
+                                          "%3; uma nova chave é criada")
+                               .arg(path)
+                               .arg(static_cast<qint64>(info.st_size))
+                               .arg(aside));
+    return true;
+}
+
 } // namespace
 
 QString DataProtection::keyFilePath()
@@ -111,8 +135,12 @@ bool DataProtection::loadKey(unsigned char* key, bool create)
     const QByteArray native = QFile::encodeName(path);
     if (readKey(native, key))
         return true;
+    if (!create)
+        return false;
     // First use, or another process is creating it right now.
-    return create && (createKey(native, key) || readKey(native, key));
+    if (createKey(native, key) || readKey(native, key))
+        return true;
+    return setAsideBadKey(path) && (createKey(native, key) || readKey(native, key));
 }
 
 bool DataProtection::isProtected(const QString& stored)

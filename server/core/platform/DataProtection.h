@@ -7,7 +7,8 @@
 class DataProtection
 {
 public:
-    // The protected text: a marker followed by base64 of nonce and ciphertext.
+    // The protected text: a marker followed by base64 of nonce and ciphertext. Makes the key
+    // on first use; a key file of the wrong size is set aside (logged) for a new key.
     // Empty on failure (no key available); the caller must then not store the value.
     static QString protect(const QString& plain);
     // True and `plain` filled when `stored` is protected text that decrypts here. Never

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
@@ -64,6 +65,13 @@ QStringList errorLines(const QSignalSpy& lines)
             errors.append(line.at(0).toString());
     }
     return errors;
+}
+
+// Files set aside beside `path` because the program could not use them.
+QStringList setAside(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.dir().entryList({file.fileName() + ".unreadable-*"}, QDir::Files);
 }
 
 QString get(Config& config, const QString& group, const QString& key)
@@ -441,16 +449,16 @@ private slots:
         QVERIFY(!DataProtection::unprotect(sealed, &plain));
     }
 
+    // A key file that is a link, even to a key of the right size, is neither followed nor
+    // replaced.
     void unusableKeyNeverStoresPasswordInClear()
     {
         const QString keyPath = DataProtection::keyFilePath();
         QFile::remove(keyPath);
         QDir().mkpath(QFileInfo(keyPath).path());
-        {
-            QFile key(keyPath);
-            QVERIFY(key.open(QIODevice::WriteOnly));
-            key.write("short"); // not a key of ours
-        }
+        const QString elsewhere = QDir::current().filePath("outra.key");
+        zuvtest::writeFile(elsewhere, QByteArray(32, 'k'));
+        QVERIFY(QFile::link(elsewhere, keyPath));
         {
             QSignalSpy lines(Log::instance(), &Log::newLog);
             Config config;
@@ -545,6 +553,283 @@ private slots:
             QCOMPARE(config.custom_display("custom_linha4"), value);
         }
         QCOMPARE(stored("zuv", "pub_linha1"), value);
+    }
+
+    // Lines as shop staff write them, each in a hand-written file with a key of the
+    // templates, the import path and a key no group names; after them a key whose line must
+    // not be swallowed by theirs.
+    void handWrittenValueIsReadAsMeant_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addRow("semicolon") << QByteArray("[nome]; oferta") << "[nome]; oferta";
+        QTest::addRow("semicolon in a path") << QByteArray("/srv/x;y.csv") << "/srv/x;y.csv";
+        QTest::addRow("quote inside") << QByteArray("TV 32\" [nome]") << "TV 32\" [nome]";
+        QTest::addRow("quoted word")
+            << QByteArray("Oferta \"[nome]\" hoje") << "Oferta \"[nome]\" hoje";
+        QTest::addRow("comma") << QByteArray("Leve 3, pague 2") << "Leve 3, pague 2";
+        QTest::addRow("equals sign")
+            << QByteArray("Total = [preco_varejo]") << "Total = [preco_varejo]";
+        QTest::addRow("UTF-8 accent")
+            << QByteArray("Pre\xC3\xA7o [nome]") << QString::fromUtf8("Preço [nome]");
+        QTest::addRow("UTF-8 path") << QByteArray("/srv/import/pre\xC3\xA7os.csv")
+                                    << QString::fromUtf8("/srv/import/preços.csv");
+        QTest::addRow("Latin-1 accent")
+            << QByteArray("Pre\xE7o [nome]") << QString::fromUtf8("Preço [nome]");
+        QTest::addRow("backslash that is no escape")
+            << QByteArray("C:\\import\\novo.csv") << "C:\\import\\novo.csv";
+        QTest::addRow("program's quoted form")
+            << QByteArray("\"Oferta; TV 32\\\" Pre\\xe7o, [nome]\"")
+            << QString::fromUtf8("Oferta; TV 32\" Preço, [nome]");
+        QTest::addRow("program's escapes unquoted")
+            << QByteArray("Pre\\xe7o \\\"[nome]\\\"") << QString::fromUtf8("Preço \"[nome]\"");
+        QTest::addRow("whole value quoted") << QByteArray("\"[nome]\"") << "[nome]";
+        QTest::addRow("program's doubled at-sign") << QByteArray("@@oferta") << "@oferta";
+    }
+
+    void handWrittenValueIsReadAsMeant()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, value);
+        writeIni("[custom_display]\ncustom_linha1=" + line + "\nnota=" + line +
+                 "\ncustom_linha2=[preco_varejo]\n[sistema]\nimportacao_automatica_dir=" + line +
+                 "\nimportacao_automatica_intervalo=60\n");
+        // The first start reads the hand-written file and writes it back in its own form;
+        // the second reads that.
+        for (int start = 0; start < 2; ++start) {
+            QSignalSpy lines(Log::instance(), &Log::newLog);
+            {
+                Config config;
+                QCOMPARE(config.custom_display("custom_linha1"), value);
+                QCOMPARE(config.sistema("importacao_automatica_dir"), value);
+                QCOMPARE(config.custom_display("custom_linha2"), QString("[preco_varejo]"));
+                QCOMPARE(config.sistema("importacao_automatica_intervalo"), QString("60"));
+            }
+            QCOMPARE(errorLines(lines), QStringList());
+            QCOMPARE(stored("custom_display", "custom_linha1"), value);
+            QCOMPARE(stored("custom_display", "nota"), value);
+            QCOMPARE(stored("sistema", "importacao_automatica_dir"), value);
+        }
+        QCOMPARE(setAside("config.ini"), QStringList());
+    }
+
+    // Whatever a page saves, the next start reads back unchanged: the file's own form is
+    // Qt's, with its quotes and escapes.
+    void savedValueReadsBackTheSame_data()
+    {
+        QTest::addColumn<QString>("value");
+        const char* values[] = {
+            "[nome]; oferta",
+            "a,b",
+            "TV 32\" [nome]",
+            "\"entre aspas\"",
+            "C:\\import\\novo.csv",
+            "fim com \\",
+            "a=b",
+            "  margens  ",
+            "@oferta",
+            "@@duas",
+            "@String(x)",
+            "tab\taqui",
+            "linha\nquebrada",
+            "?'\\x41",
+        };
+        for (const char* value : values)
+            QTest::addRow("%s", value) << QString::fromUtf8(value);
+        QTest::addRow("accents") << QString::fromUtf8("Preço Ação é1 ç");
+        QTest::addRow("euro and digits") << QString::fromUtf8("€5 €a");
+        QTest::addRow("outside the basic plane") << QString::fromUtf8("Oferta 😀");
+        QTest::addRow("NUL") << QString::fromUtf8("a\0b", 3);
+    }
+
+    void savedValueReadsBackTheSame()
+    {
+        QFETCH(QString, value);
+        {
+            Config config;
+            QVERIFY(config.setCustomDisplay("custom_linha1", value));
+        }
+        for (int start = 0; start < 2; ++start) {
+            Config config;
+            QCOMPARE(config.custom_display("custom_linha1"), value);
+        }
+        QCOMPARE(stored("custom_display", "custom_linha1"), value);
+    }
+
+    // Whatever the form of its lines, the last line of a key gives its value.
+    void lastLineOfAKeyWins_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("value");
+        QTest::addRow("plain values")
+            << QByteArray("[zuv]\npub_linha1=antes\npub_linha1=depois\n") << "depois";
+        QTest::addRow("comma value first")
+            << QByteArray("[zuv]\npub_linha1=a, b\npub_linha1=depois\n") << "depois";
+        QTest::addRow("comma value last")
+            << QByteArray("[zuv]\npub_linha1=antes\npub_linha1=a, b\n") << "a, b";
+        QTest::addRow("section written twice")
+            << QByteArray("[zuv]\npub_linha1=a, b\n[sistema]\n[zuv]\npub_linha1=c, d\n") << "c, d";
+    }
+
+    void lastLineOfAKeyWins()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, value);
+        writeIni(text);
+        {
+            Config config;
+            QCOMPARE(config.zuv("pub_linha1"), value);
+        }
+        QCOMPARE(stored("zuv", "pub_linha1"), value);
+    }
+
+    // A file of another encoding, or with lines that are no key, section or comment, is
+    // kept as it was beside config.ini before it is written over; a byte-order mark alone
+    // loses nothing. Only a write that failed is logged as such.
+    void fileNotReadWholeIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("value");
+        // As Windows Notepad saves "Unicode": UTF-16 little-endian with its byte-order mark.
+        const QString wide =
+            QString(QChar(0xFEFF)) + "[custom_display]\r\ncustom_linha1=U16 [nome]\r\n";
+        QTest::addRow("UTF-16") << QByteArray(reinterpret_cast<const char*>(wide.utf16()),
+                                              wide.size() * 2)
+                                << true << "[nome]";
+        QTest::addRow("garbage line")
+            << QByteArray("[custom_display]\nlixo\ncustom_linha1=Oferta [nome]\n") << true
+            << "Oferta [nome]";
+        QTest::addRow("hash comment")
+            << QByteArray("# linhas da loja\n[custom_display]\ncustom_linha1=Oferta [nome]\n")
+            << true << "Oferta [nome]";
+        QTest::addRow("UTF-8 byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[custom_display]\ncustom_linha1=Pre\xC3\xA7o [nome]\n")
+            << false << QString::fromUtf8("Preço [nome]");
+        QTest::addRow("comment and CR LF")
+            << QByteArray("; linhas da loja\r\n[custom_display]\r\ncustom_linha1=Oferta [nome]\r\n")
+            << false << "Oferta [nome]";
+    }
+
+    void fileNotReadWholeIsKept()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, kept);
+        QFETCH(QString, value);
+        writeIni(text);
+        for (int start = 0; start < 2; ++start) {
+            QSignalSpy lines(Log::instance(), &Log::newLog);
+            {
+                Config config;
+                QCOMPARE(config.custom_display("custom_linha1"), value);
+            }
+            const QStringList errors = errorLines(lines);
+            QCOMPARE(errors.size(), kept && start == 0 ? 1 : 0);
+            const QStringList keptFiles = setAside("config.ini");
+            QCOMPARE(keptFiles.size(), kept ? 1 : 0);
+            if (kept) {
+                QCOMPARE(zuvtest::readFile(keptFiles.first()), text);
+                QVERIFY(QRegularExpression("^config\\.ini\\.unreadable-\\d{8}-\\d{6}$")
+                            .match(keptFiles.first())
+                            .hasMatch());
+                if (start == 0)
+                    QVERIFY2(errors.first().contains(keptFiles.first()),
+                             qPrintable(errors.first()));
+            }
+            QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
+            QCOMPARE(file.allKeys().size(), 55);
+            QCOMPARE(file.value("custom_display/custom_linha1").toString(), value);
+        }
+    }
+
+    // The same garbage line in a file that cannot be written: now the write did fail.
+    void fileNotReadWholeThatCannotBeWrittenIsLoggedSo()
+    {
+        const QByteArray text("[custom_display]\nlixo\ncustom_linha1=Oferta [nome]\n");
+        writeIni(text);
+        QSignalSpy lines(Log::instance(), &Log::newLog);
+        {
+            zuvtest::ReadOnlyFile readOnly(QStringLiteral("config.ini"));
+            QVERIFY(readOnly.active());
+            Config config;
+            QCOMPARE(config.custom_display("custom_linha1"), QString("Oferta [nome]"));
+            QVERIFY(!config.setCustomDisplay("custom_linha2", "nova"));
+        }
+        const QStringList errors = errorLines(lines);
+        QCOMPARE(errors.size(), 3);
+        QVERIFY2(errors.at(0).contains(setAside("config.ini").value(0, "?")),
+                 qPrintable(errors.at(0)));
+        QVERIFY2(errors.at(1).contains("não foram completadas"), qPrintable(errors.at(1)));
+        QVERIFY2(errors.at(2).contains("custom_linha2 não salvo"), qPrintable(errors.at(2)));
+        QCOMPARE(rawIni(), text);
+    }
+
+    // A config.ini that can be written but not read cannot be kept either: it is left as it
+    // is, and nothing is saved to it.
+    void fileThatCannotBeOpenedIsLeftAlone()
+    {
+        const QByteArray text("[custom_display]\ncustom_linha1=Oferta [nome]\n");
+        writeIni(text);
+        QSignalSpy lines(Log::instance(), &Log::newLog);
+        {
+            zuvtest::ReadOnlyFile rights(QStringLiteral("config.ini")); // drops root's override
+            QVERIFY(rights.active());
+            QVERIFY(QFile::setPermissions(QStringLiteral("config.ini"), QFile::WriteOwner));
+            Config config;
+            QCOMPARE(config.custom_display("custom_linha1"), QString("[nome]"));
+            QVERIFY(!config.setCustomDisplay("custom_linha2", "nova"));
+        }
+        const QStringList errors = errorLines(lines);
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors.at(0).contains("nem guardado"), qPrintable(errors.at(0)));
+        QVERIFY2(errors.at(1).contains("custom_linha2 não salvo"), qPrintable(errors.at(1)));
+        QCOMPARE(rawIni(), text);
+        QCOMPARE(setAside("config.ini"), QStringList());
+    }
+
+    // A key file left empty by a crash, or of another size, cannot be a key: nothing was
+    // sealed with it. It is set aside and a new key is made; a password sealed with a key
+    // that is gone stays as it is.
+    void keyFileThatCannotBeAKeyIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addRow("empty") << QByteArray();
+        QTest::addRow("short") << QByteArray("short");
+        QTest::addRow("one byte too long") << QByteArray(33, 'k');
+    }
+
+    void keyFileThatCannotBeAKeyIsSetAside()
+    {
+        QFETCH(QByteArray, content);
+        const QString keyPath = DataProtection::keyFilePath();
+        const QString lost = DataProtection::protect("doBanco"); // sealed with a key now gone
+        QVERIFY(QFile::remove(keyPath));
+        for (const QString& old : setAside(keyPath))
+            QVERIFY(QFile::remove(QFileInfo(keyPath).dir().filePath(old)));
+        zuvtest::writeFile(keyPath, content);
+        {
+            QSettings file(QStringLiteral("config.ini"), QSettings::IniFormat);
+            file.setValue("database/senha", lost);
+        }
+        for (int save = 0; save < 2; ++save) {
+            QSignalSpy lines(Log::instance(), &Log::newLog);
+            {
+                Config config;
+                QCOMPARE(config.database("senha"), QString());
+                QVERIFY(config.setZuv("senha", "novaSenha"));
+            }
+            QVERIFY(!rawIni().contains("novaSenha"));
+            QCOMPARE(stored("database", "senha"), lost);
+            const QStringList aside = setAside(keyPath);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(zuvtest::readFile(QFileInfo(keyPath).dir().filePath(aside.first())), content);
+            // Set aside once, told once; the unusable stored password is told at every start.
+            QCOMPARE(errorLines(lines).filter(aside.first()).size(), save == 0 ? 1 : 0);
+            QCOMPARE(errorLines(lines).filter("[database]").size(), 1);
+        }
+        QCOMPARE(QFileInfo(keyPath).size(), 32);
+        Config again;
+        QCOMPARE(again.zuv("senha"), QString("novaSenha"));
     }
 
     void worldReadableKeyFileIsMadePrivate()

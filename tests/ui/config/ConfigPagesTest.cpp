@@ -1,5 +1,6 @@
 #include "Config.h"
 #include "Log.h"
+#include "MainWindow.h"
 #include "PageTestHelpers.h"
 #include "ReadOnlyFile.h"
 #include "TestFiles.h"
@@ -21,11 +22,16 @@
 #include "widgets/Button.h"
 #include "widgets/HelpPanel.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <memory>
 
@@ -604,6 +610,51 @@ private slots:
         QCOMPARE(Config::instance()->zuv(key), text);
         if (key != "senha")
             QTRY_COMPARE(stored("zuv", key), text);
+    }
+
+    // From the window as the program starts it: the menu's "Configuração", the "Sistema"
+    // tab, "Selecione arquivo", Cancel in the picker, then "Salvar".
+    void sistemaPickerCancelKeepsThePath()
+    {
+        const QString path = "/srv/import/produtos.csv";
+        startWith("sistema", {"importacao_automatica_dir=" + path});
+        MainWindow window(hub.get());
+        window.resize(1000, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(uitest::button(&window, "Configuração"), Qt::LeftButton);
+        auto* tabs = window.findChild<QTabWidget*>();
+        QVERIFY(tabs);
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QString("Sistema"));
+        QWidget* page = tabs->currentWidget();
+        auto* picker = row<FilePickerRow>(page, "Caminho do arquivo");
+        QVERIFY(picker);
+        QCOMPARE(picker->text(), path);
+
+        bool cancelled = false;
+        // The picker is modal: press its Cancel from inside its own event loop.
+        QTimer::singleShot(0, &window, [&cancelled]() {
+            for (int i = 0; i < 250 && !cancelled; ++i) {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+                if (buttons && buttons->button(QDialogButtonBox::Cancel)) {
+                    cancelled = true;
+                    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+                    return;
+                }
+                QTest::qWait(20);
+            }
+        });
+        QTest::mouseClick(uitest::button(page, "Selecione arquivo"), Qt::LeftButton);
+        QVERIFY(cancelled);
+        QCOMPARE(picker->text(), path);
+
+        QTest::mouseClick(uitest::button(page, "Salvar"), Qt::LeftButton);
+        expectConfirmation();
+        QCOMPARE(Config::instance()->sistema("importacao_automatica_dir"), path);
+        QTRY_COMPARE(stored("sistema", "importacao_automatica_dir"), path);
     }
 
     void configPageTabsInOrder()

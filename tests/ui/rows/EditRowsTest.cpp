@@ -105,7 +105,7 @@ private slots:
     void textAreaKeepsTextAsTyped_data();
     void textAreaKeepsTextAsTyped();
     void filePickerShowsPathAsItIs();
-    void filePickerCancelLeavesEmptyPath();
+    void filePickerCancelKeepsPath();
     void textChangedRelays_data();
     void textChangedRelays();
     void rowStyleKeyedOnClass_data();
@@ -531,9 +531,10 @@ void EditRowsTest::filePickerShowsPathAsItIs()
     QCOMPARE(path->textFormat(), Qt::PlainText);
 }
 
-void EditRowsTest::filePickerCancelLeavesEmptyPath()
+void EditRowsTest::filePickerCancelKeepsPath()
 {
     FilePickerRow row("Arquivo");
+    row.setText("/srv/import/produtos.csv");
     row.show();
     bool sawDialog = false;
     // The dialog is modal: reject it from inside its own event loop.
@@ -549,7 +550,7 @@ void EditRowsTest::filePickerCancelLeavesEmptyPath()
     });
     QTest::mouseClick(row.findChild<QPushButton*>(), Qt::LeftButton);
     QVERIFY(sawDialog);
-    QCOMPARE(row.text(), QString());
+    QCOMPARE(row.text(), QString("/srv/import/produtos.csv"));
 }
 
 void EditRowsTest::textChangedRelays_data()
