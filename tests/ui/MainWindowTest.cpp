@@ -556,8 +556,11 @@ void MainWindowTest::deleteLeavesNoUnseenProductSelected()
 
     // A second Del takes at most what is selected now.
     const QStringList selected = selectedCodes();
-    QTest::keyClick(productTable(), Qt::Key_Delete);
-    QTRY_VERIFY_WITH_TIMEOUT(!hub->dbController.isReloadRunning(), 5000);
+    QSignalSpy started(&hub->dbController, &DbController::deleteStarted);
+    finished.clear();
+    press(Qt::Key_Delete);
+    if (started.count() > 0)
+        QVERIFY(finished.count() > 0 || finished.wait(5000));
     QCoreApplication::processEvents();
     for (const QString& code : remaining)
         QVERIFY2(shownCodes().contains(code) || selected.contains(code), qPrintable(code));
