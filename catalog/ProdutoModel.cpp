@@ -3,13 +3,17 @@
 #include "Produto.h"
 
 #include <QMutexLocker>
+#include <QThread>
+#include <QVector>
 #include <algorithm>
 
 ProdutoModel::ProdutoModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 ProdutoModel::~ProdutoModel()
 {
-    clear();
+    // Nobody to tell any more.
+    QMutexLocker lock(&mutex);
+    clearLocked();
 }
 
 int ProdutoModel::rowCount(const QModelIndex& parent) const
@@ -83,8 +87,12 @@ QVariant ProdutoModel::headerData(int section, Qt::Orientation orientation, int 
 
 void ProdutoModel::clear()
 {
-    QMutexLocker lock(&mutex);
-    clearLocked();
+    beginResetModel();
+    {
+        QMutexLocker lock(&mutex);
+        clearLocked();
+    }
+    endResetModel();
 }
 
 void ProdutoModel::clearLocked()
@@ -93,20 +101,30 @@ void ProdutoModel::clearLocked()
     produtos.clear();
 }
 
+// The notifications go out without the lock: their receivers read the model.
 void ProdutoModel::addProduto(Produto* produto)
 {
     if (!produto) {
         return;
     }
-    QMutexLocker lock(&mutex);
-    produtos.append(produto);
+    const int row = rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    {
+        QMutexLocker lock(&mutex);
+        produtos.append(produto);
+    }
+    endInsertRows();
 }
 
 void ProdutoModel::setList(const QList<Produto*>& list)
 {
-    QMutexLocker lock(&mutex);
-    clearLocked();
-    produtos = list;
+    beginResetModel();
+    {
+        QMutexLocker lock(&mutex);
+        clearLocked();
+        produtos = list;
+    }
+    endResetModel();
 }
 
 void ProdutoModel::replaceProduto(Produto* produto)
@@ -114,39 +132,100 @@ void ProdutoModel::replaceProduto(Produto* produto)
     if (!produto) {
         return;
     }
-    QMutexLocker lock(&mutex);
-    for (Produto*& entry : produtos) {
-        if (entry->id == produto->id) {
-            entry = produto;
+    QList<int> rows;
+    {
+        QMutexLocker lock(&mutex);
+        for (int row = 0; row < produtos.size(); ++row) {
+            if (produtos.at(row)->id == produto->id) {
+                produtos[row] = produto;
+                rows << row;
+            }
         }
+    }
+    for (int row : qAsConst(rows)) {
+        emit dataChanged(createIndex(row, 0), createIndex(row, ColumnCount - 1));
     }
 }
 
 void ProdutoModel::removeProduto(int id)
 {
-    QMutexLocker lock(&mutex);
-    produtos.erase(std::remove_if(produtos.begin(), produtos.end(),
-                                  [id](const Produto* p) { return p->id == id; }),
-                   produtos.end());
+    for (int row = rowCount() - 1; row >= 0; --row) {
+        {
+            QMutexLocker lock(&mutex);
+            if (row >= produtos.size() || produtos.at(row)->id != id) {
+                continue;
+            }
+        }
+        beginRemoveRows(QModelIndex(), row, row);
+        {
+            QMutexLocker lock(&mutex);
+            produtos.removeAt(row);
+        }
+        endRemoveRows();
+    }
 }
 
 void ProdutoModel::removeProdutos(QList<int> ids)
 {
-    QMutexLocker lock(&mutex);
     std::sort(ids.begin(), ids.end());
-    const int total = ids.size();
-    int removed = 0;
-    QList<Produto*> kept;
-    kept.reserve(produtos.size());
-    for (Produto* produto : qAsConst(produtos)) {
-        if (std::binary_search(ids.cbegin(), ids.cend(), produto->id)) {
-            ++removed;
-            emit updateProgress(removed * 100 / total);
-        } else {
-            kept.append(produto);
+    {
+        QMutexLocker lock(&mutex);
+        const int total = ids.size();
+        int removed = 0;
+        for (const Produto* produto : qAsConst(produtos)) {
+            if (std::binary_search(ids.cbegin(), ids.cend(), produto->id)) {
+                ++removed;
+                emit updateProgress(removed * 100 / total);
+            }
         }
     }
-    produtos.swap(kept);
+    // Views and the proxy are told on the model's thread only.
+    if (QThread::currentThread() == thread()) {
+        takeOut(ids);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, ids] { takeOut(ids); }, Qt::QueuedConnection);
+    }
+}
+
+void ProdutoModel::takeOut(const QList<int>& sortedIds)
+{
+    QVector<int> newRows;
+    {
+        QMutexLocker lock(&mutex);
+        newRows.reserve(produtos.size());
+        int kept = 0;
+        for (const Produto* produto : qAsConst(produtos)) {
+            const bool goes = std::binary_search(sortedIds.cbegin(), sortedIds.cend(), produto->id);
+            newRows << (goes ? -1 : kept++);
+        }
+        if (kept == produtos.size()) {
+            return;
+        }
+    }
+    // One layout change for the whole selection: row by row would make the proxy remap
+    // every row once per removed product.
+    emit layoutAboutToBeChanged();
+    {
+        QMutexLocker lock(&mutex);
+        QList<Produto*> kept;
+        kept.reserve(produtos.size());
+        for (int row = 0; row < produtos.size(); ++row) {
+            if (newRows.at(row) >= 0) {
+                kept.append(produtos.at(row));
+            }
+        }
+        produtos.swap(kept);
+    }
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        const int row = index.row() < newRows.size() ? newRows.at(index.row()) : -1;
+        to << (row < 0 ? QModelIndex() : createIndex(row, index.column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
 }
 
 QString ProdutoModel::cellText(int row, int column) const

@@ -8,8 +8,9 @@
 class Produto;
 
 // The product table behind the product page: one row per record, eight columns.
-// A bulk delete edits the list on a pool thread, so every access takes the mutex.
-// No operation emits change notifications: the owner invalidates the proxy instead.
+// A bulk delete searches the list on a pool thread, so every access takes the mutex.
+// Every change is announced (rows inserted, removed, changed, a new list), on the model's
+// own thread, so that the proxy and the views keep their selection on the right products.
 class ProdutoModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     void setList(const QList<Produto*>& list);
     void replaceProduto(Produto* produto);
     void removeProduto(int id);
+    // From any thread; the rows leave the list on the model's own thread.
     void removeProdutos(QList<int> ids);
 
     // The display text of one cell, read straight from the record (the proxy's filter
@@ -53,6 +55,8 @@ signals:
 private:
     static QString textOf(const Produto* produto, int column);
     void clearLocked();
+    // Takes the products with these ids (sorted) out in one layout change.
+    void takeOut(const QList<int>& sortedIds);
 
     QList<Produto*> produtos;
     mutable QMutex mutex;

@@ -55,8 +55,10 @@ MainMenu::MainMenu(ViewController* hub, QWidget* parent) : CustomWidget(parent),
     versionBox->addStretch();
     layout->addLayout(versionBox);
 
-    if (viewController)
+    if (viewController) {
         connect(&buttonGroup, &QButtonGroup::idClicked, this, &MainMenu::show);
+        connect(viewController, &ViewController::show, this, &MainMenu::markShown);
+    }
 }
 
 MainMenu::~MainMenu() = default;
@@ -64,4 +66,20 @@ MainMenu::~MainMenu() = default;
 void MainMenu::show(int tela)
 {
     viewController->openPage(static_cast<ViewController::Tela>(tela));
+}
+
+void MainMenu::markShown(ViewController::Tela tela)
+{
+    if (QAbstractButton* button = buttonGroup.button(tela)) {
+        button->setChecked(true);
+        return;
+    }
+    if (tela != ViewController::Erro && tela != ViewController::Conteudo &&
+        tela != ViewController::Test)
+        return; // not a page: the stack stays where it is, and so does the menu
+    // The placeholder page has no button: none is checked.
+    buttonGroup.setExclusive(false);
+    if (QAbstractButton* checked = buttonGroup.checkedButton())
+        checked->setChecked(false);
+    buttonGroup.setExclusive(true);
 }

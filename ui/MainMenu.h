@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ViewController.h"
 #include "widgets/CustomWidget.h"
 
 #include <QButtonGroup>
 
-class ViewController;
-
-// Row of checkable page buttons; a button's id is the page it opens.
+// Row of checkable page buttons; a button's id is the page it opens. The checked button
+// is the page shown, however it came up.
 class MainMenu : public CustomWidget
 {
     Q_OBJECT
@@ -17,6 +17,7 @@ public:
 
 private slots:
     void show(int tela);
+    void markShown(ViewController::Tela tela);
 
 private:
     ViewController* viewController;

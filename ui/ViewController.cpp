@@ -5,7 +5,13 @@
 #include "ProdutoSortFilterProxyModel.h"
 #include "TerminaisModel.h"
 
-ViewController::ViewController(QObject* parent) : QObject(parent)
+ViewController::ViewController(QObject* parent)
+    : ViewController(TerminalLinkApi::instance(), parent)
+{
+}
+
+ViewController::ViewController(const TerminalLinkApi& linkApi, QObject* parent)
+    : QObject(parent), zuvController(linkApi)
 {
     // Page values also travel through queued connections and signal spies.
     qRegisterMetaType<ViewController::Tela>("ViewController::Tela");

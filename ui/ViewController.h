@@ -30,6 +30,8 @@ public:
     Q_ENUM(Tela)
 
     explicit ViewController(QObject* parent = nullptr);
+    // With another table of the terminal link's functions than the program's own.
+    explicit ViewController(const TerminalLinkApi& linkApi, QObject* parent = nullptr);
     ~ViewController() override;
 
     ZuvController zuvController;

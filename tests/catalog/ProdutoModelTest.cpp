@@ -3,9 +3,12 @@
 #include "ProdutoSortFilterProxyModel.h"
 #include "TestMain.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QtConcurrent>
 
 namespace {
 
@@ -61,6 +64,11 @@ private slots:
     void replaceAndRemove();
     void ignoresNullRecords();
     void setListAndClearDeleteRecords();
+    void announcesEveryChange_data();
+    void announcesEveryChange();
+    void sortedRowsFollowTheirProduct_data();
+    void sortedRowsFollowTheirProduct();
+    void bulkRemovalOnAPoolThreadIsAnnouncedHere();
 
     void filterContainsIgnoringCase_data();
     void filterContainsIgnoringCase();
@@ -291,6 +299,159 @@ void ProdutoModelTest::sortsTextsAsTextsAndIdsAsNumbers()
     // Case-sensitive text order, as the standard comparison gives it.
     proxy.sort(ProdutoModel::DescricaoColumn);
     QCOMPARE(columnOf(proxy, ProdutoModel::DescricaoColumn), (QStringList{"B", "C", "a"}));
+}
+
+void ProdutoModelTest::announcesEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("announced");
+    QTest::addRow("add") << "add"
+                         << "inserted 3..3";
+    QTest::addRow("replace") << "replace"
+                             << "changed 1..1";
+    QTest::addRow("remove one") << "remove"
+                                << "removed 0..0";
+    QTest::addRow("remove an unknown id") << "remove unknown"
+                                          << "";
+    QTest::addRow("remove several") << "remove several"
+                                    << "layout";
+    QTest::addRow("remove several unknown") << "remove several unknown"
+                                            << "";
+    QTest::addRow("new list") << "set list"
+                              << "reset";
+    QTest::addRow("clear") << "clear"
+                           << "reset";
+}
+
+void ProdutoModelTest::announcesEveryChange()
+{
+    QFETCH(QString, change);
+    // Records a replace or removal takes out stay with their creator: here, this owner.
+    QObject owner;
+    const auto owned = [&owner](Produto* p) {
+        p->setParent(&owner);
+        return p;
+    };
+    ProdutoModel model;
+    model.setList(
+        {owned(produto(1, "1", "A")), owned(produto(2, "2", "B")), owned(produto(3, "3", "C"))});
+    QStringList announced;
+    const auto range = [&announced](const char* what) {
+        return [&announced, what](const QModelIndex&, int first, int last) {
+            announced << QString("%1 %2..%3").arg(what).arg(first).arg(last);
+        };
+    };
+    connect(&model, &QAbstractItemModel::rowsInserted, this, range("inserted"));
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, range("removed"));
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&announced](const QModelIndex& from, const QModelIndex& to) {
+                const bool wholeRow =
+                    from.column() == 0 && to.column() == ProdutoModel::ColumnCount - 1;
+                announced << QString("changed %1..%2%3")
+                                 .arg(from.row())
+                                 .arg(to.row())
+                                 .arg(wholeRow ? "" : " (part of the row)");
+            });
+    connect(&model, &QAbstractItemModel::modelReset, this, [&] { announced << "reset"; });
+    connect(&model, &QAbstractItemModel::layoutChanged, this, [&] { announced << "layout"; });
+
+    if (change == "add")
+        model.addProduto(owned(produto(4, "4", "D")));
+    else if (change == "replace")
+        model.replaceProduto(owned(produto(2, "2", "B novo")));
+    else if (change == "remove")
+        model.removeProduto(1);
+    else if (change == "remove unknown")
+        model.removeProduto(42);
+    else if (change == "remove several")
+        model.removeProdutos({3, 1});
+    else if (change == "remove several unknown")
+        model.removeProdutos({7, 8});
+    else if (change == "set list")
+        model.setList({owned(produto(5, "5", "E"))});
+    else
+        model.clear();
+    QTEST(announced.join(", "), "announced");
+}
+
+void ProdutoModelTest::sortedRowsFollowTheirProduct_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("followed");
+    QTest::addRow("another removed") << "remove 1"
+                                     << "Arroz D";
+    QTest::addRow("others removed together") << "remove 1 5"
+                                             << "Arroz D";
+    QTest::addRow("one inserted before it") << "add"
+                                            << "Arroz D";
+    QTest::addRow("another renamed") << "replace"
+                                     << "Arroz D";
+    QTest::addRow("itself removed") << "remove 2"
+                                    << "";
+    QTest::addRow("itself removed with others") << "remove 2 4"
+                                                << "";
+}
+
+// A selection in a sorted view rests on a product: it stays on that product, or goes.
+void ProdutoModelTest::sortedRowsFollowTheirProduct()
+{
+    QFETCH(QString, change);
+    QObject owner;
+    const auto owned = [&owner](Produto* p) {
+        p->setParent(&owner);
+        return p;
+    };
+    ProdutoModel model;
+    model.setList({owned(produto(1, "1", "Arroz B")), owned(produto(2, "2", "Arroz D")),
+                   owned(produto(3, "3", "Arroz A")), owned(produto(4, "4", "Arroz C")),
+                   owned(produto(5, "5", "Arroz E"))});
+    ProdutoSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(ProdutoModel::DescricaoColumn);
+    QCOMPARE(columnOf(proxy, ProdutoModel::DescricaoColumn),
+             (QStringList{"Arroz A", "Arroz B", "Arroz C", "Arroz D", "Arroz E"}));
+    const QPersistentModelIndex chosen = proxy.index(3, ProdutoModel::DescricaoColumn);
+
+    if (change.startsWith("remove ")) {
+        QList<int> ids;
+        for (const QString& id : change.mid(7).split(' '))
+            ids << id.toInt();
+        if (ids.size() == 1)
+            model.removeProduto(ids.first());
+        else
+            model.removeProdutos(ids);
+    } else if (change == "add") {
+        model.addProduto(owned(produto(6, "6", "Aaa")));
+    } else {
+        model.replaceProduto(owned(produto(1, "1", "Zzz")));
+    }
+    // What the catalogue controller does after each change.
+    proxy.invalidate();
+    QTEST(chosen.data().toString(), "followed");
+}
+
+void ProdutoModelTest::bulkRemovalOnAPoolThreadIsAnnouncedHere()
+{
+    QObject owner;
+    ProdutoModel model;
+    QList<Produto*> list;
+    for (int id = 1; id <= 6; ++id) {
+        list << produto(id, QString::number(id));
+        list.last()->setParent(&owner);
+    }
+    model.setList(list);
+    ProdutoSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    const QPersistentModelIndex kept = proxy.index(4, 0);
+    QList<QThread*> announcedOn;
+    connect(
+        &model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+        [&] { announcedOn << QThread::currentThread(); }, Qt::DirectConnection);
+    QtConcurrent::run(&model, &ProdutoModel::removeProdutos, QList<int>{2, 4}).waitForFinished();
+    QTRY_COMPARE(model.rowCount(), 4);
+    QCOMPARE(announcedOn, QList<QThread*>{QThread::currentThread()});
+    QCOMPARE(idsOf(model), (QList<int>{1, 3, 5, 6}));
+    QCOMPARE(kept.data().toString(), QString("5"));
 }
 
 ZUV_TEST_MAIN(ProdutoModelTest)

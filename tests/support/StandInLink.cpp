@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +206,11 @@ bool withSlot(const char* ipText, int port, StandInSlot& copy)
 STANDIN_EXPORT int GetConfiguration(const char* ipText, int port, char* out)
 {
     record("GetConfiguration", {text(ipText), std::to_string(port)});
+    {
+        std::unique_lock<std::mutex> guard(script.lock);
+        script.configGate.wait_for(guard, std::chrono::seconds(30),
+                                   [] { return !script.configHeld; });
+    }
     StandInSlot slot;
     if (!withSlot(ipText, port, slot) || !slot.configResult)
         return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -52,6 +53,10 @@ struct StandInScript
     std::deque<StandInEvent> barcodes;
     std::map<std::string, StandInSlot> connections;
     std::vector<StandInCall> calls;
+    // While held, configuration reads wait (at most 30 s) before they answer: a terminal
+    // slow to answer, for as long as the test wants.
+    bool configHeld = false;
+    std::condition_variable configGate;
 
     // Helpers for tests; each takes the lock.
     void reset();
@@ -64,6 +69,7 @@ struct StandInScript
     std::vector<StandInCall> callsNamed(const std::string& name);
     std::vector<std::string> callNames();
     void record(const std::string& name, std::vector<std::string> args);
+    void holdConfig(bool held);
 };
 
 using StandInScriptFn = StandInScript* (*)();

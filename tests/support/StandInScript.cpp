@@ -14,6 +14,15 @@ void StandInScript::reset()
     barcodes.clear();
     connections.clear();
     calls.clear();
+    configHeld = false;
+    configGate.notify_all();
+}
+
+void StandInScript::holdConfig(bool held)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    configHeld = held;
+    configGate.notify_all();
 }
 
 StandInSlot& StandInScript::slot(const std::string& ip, uint16_t port)

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "Page.h"
 #include "PlaceholderPage.h"
+#include "ProdutoModel.h"
 #include "Terminal.h"
 #include "ViewController.h"
 #include "config/ConfigPage.h"
@@ -18,11 +19,15 @@
 #include "terminals/TerminaisPage.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -42,12 +47,12 @@ private slots:
     void stackFollowsShow();
     void menuButtonsOpenTheirPages_data();
     void menuButtonsOpenTheirPages();
-    void terminalListChangeShowsTerminalPageKeepingMenu();
+    void terminalListChangeShowsTerminalPageAndItsButton();
     void cannotShrinkBelowMinimum();
     void openDialogShowsMessageOnceAndOkHidesIt();
     void overlayCoversTheContent_data();
     void overlayCoversTheContent();
-    void messageReplacesProductForm();
+    void messageOverTheFormGivesItBack();
     void productFormAndProgressOverlays();
     void editProductOpensFilledForm();
     void importErrorShowsMessageWithoutCancel();
@@ -56,11 +61,32 @@ private slots:
     void duplicateCodeNamesTheCause();
     void delWaitsWhileAnOverlayCovers_data();
     void delWaitsWhileAnOverlayCovers();
+    void deleteLeavesNoUnseenProductSelected_data();
+    void deleteLeavesNoUnseenProductSelected();
+    void keyboardBelongsToTheOverlay_data();
+    void keyboardBelongsToTheOverlay();
+    void formOutlivesJobsAndMessages_data();
+    void formOutlivesJobsAndMessages();
+    void tabLeavesTheDescription();
+    void menuShowsThePageShown_data();
+    void menuShowsThePageShown();
     void newTerminalBalloon();
     void hidingShowsBackgroundBalloon();
     void screenshotWithProductPage();
 
 private:
+    // The window as the program's start shows it: the terminal list came in, so the
+    // terminal page is up; the window is active.
+    void startLikeMain();
+    // Types into whatever has the keyboard focus, as an operator does.
+    void type(const QString& keys);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void clickButton(const QString& caption);
+    QTableView* productTable();
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    QStringList shownCodes();
+    QStringList selectedCodes();
+    void sortAndFilterByDescription(const QString& text);
     QWidget* currentPage();
     QStackedLayout* overlayStack();
     QWidget* overlay() { return window->findChild<Dialog*>(); }
@@ -89,6 +115,87 @@ void MainWindowTest::cleanup()
 {
     window.reset();
     hub.reset();
+}
+
+void MainWindowTest::startLikeMain()
+{
+    emit hub->zuvController.terminaisChanged();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void MainWindowTest::type(const QString& keys)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY2(focus, "nothing has the keyboard focus");
+    QTest::keyClicks(focus, keys);
+}
+
+void MainWindowTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY2(focus, "nothing has the keyboard focus");
+    QTest::keyClick(focus, key, modifiers);
+}
+
+void MainWindowTest::clickButton(const QString& caption)
+{
+    Button* button = nullptr;
+    for (Button* candidate : window->findChildren<Button*>())
+        if (candidate->text() == caption && candidate->isVisible())
+            button = candidate;
+    QVERIFY2(button, qPrintable("no button " + caption));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QTableView* MainWindowTest::productTable()
+{
+    return window->findChild<ProdutosPage*>()->findChild<QTableView*>();
+}
+
+void MainWindowTest::clickRow(int row, Qt::KeyboardModifiers modifiers)
+{
+    QTableView* table = productTable();
+    const QRect cell = table->visualRect(table->model()->index(row, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+QStringList MainWindowTest::shownCodes()
+{
+    QStringList codes;
+    const QAbstractItemModel* model = productTable()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        codes << model->index(row, 0).data().toString();
+    return codes;
+}
+
+QStringList MainWindowTest::selectedCodes()
+{
+    QStringList codes;
+    for (const QModelIndex& index : productTable()->selectionModel()->selectedRows())
+        codes << index.data().toString();
+    return codes;
+}
+
+// A click on the "Descrição" header, then the filter on that column.
+void MainWindowTest::sortAndFilterByDescription(const QString& text)
+{
+    QHeaderView* header = productTable()->horizontalHeader();
+    const int section = ProdutoModel::DescricaoColumn;
+    const QPoint onHeader(header->sectionViewportPosition(section) +
+                              header->sectionSize(section) / 2,
+                          header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onHeader);
+    auto* filterBox = window->findChild<ProdutosPage*>()->findChild<QLineEdit*>();
+    QTest::mouseClick(filterBox, Qt::LeftButton);
+    type(text);
+    auto* column = window->findChild<ProdutosPage*>()->findChild<QComboBox*>();
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), column);
+    press(Qt::Key_Down);
+    QCOMPARE(column->currentIndex(), int(ProdutoModel::DescricaoColumn));
+    clickButton("Filtrar");
 }
 
 QWidget* MainWindowTest::currentPage()
@@ -168,13 +275,14 @@ void MainWindowTest::menuButtonsOpenTheirPages()
     QCOMPARE(QString(currentPage()->metaObject()->className()), pageClass);
 }
 
-void MainWindowTest::terminalListChangeShowsTerminalPageKeepingMenu()
+void MainWindowTest::terminalListChangeShowsTerminalPageAndItsButton()
 {
     QTest::mouseClick(uitest::button(window.get(), "Log"), Qt::LeftButton);
     emit hub->zuvController.terminaisChanged();
     QCoreApplication::processEvents();
     QVERIFY(qobject_cast<TerminaisPage*>(currentPage()));
-    QVERIFY(uitest::button(window.get(), "Log")->isChecked());
+    QVERIFY(uitest::button(window.get(), "Terminais")->isChecked());
+    QVERIFY(!uitest::button(window.get(), "Log")->isChecked());
 }
 
 void MainWindowTest::cannotShrinkBelowMinimum()
@@ -233,13 +341,16 @@ void MainWindowTest::overlayCoversTheContent()
     QCOMPARE(window->childAt(onLog), log);
 }
 
-void MainWindowTest::messageReplacesProductForm()
+void MainWindowTest::messageOverTheFormGivesItBack()
 {
     hub->addProduct();
     QVERIFY(qobject_cast<ProductDialog*>(overlayStack()->currentWidget()));
     emit hub->openDialog("Erro: teste", false);
     QVERIFY(qobject_cast<MessageDialog*>(overlayStack()->currentWidget()));
     QTest::mouseClick(uitest::button(overlayStack()->currentWidget(), "Ok"), Qt::LeftButton);
+    QVERIFY(overlay()->isVisible());
+    QVERIFY(qobject_cast<ProductDialog*>(overlayStack()->currentWidget()));
+    QTest::mouseClick(uitest::button(overlayStack()->currentWidget(), "Cancelar"), Qt::LeftButton);
     QVERIFY(!overlay()->isVisible());
 }
 
@@ -368,8 +479,8 @@ void MainWindowTest::delWaitsWhileAnOverlayCovers()
     else
         emit hub->dbController.importStarted();
     QVERIFY(overlay()->isVisible());
-    // The focus is still on the table below the overlay.
-    QVERIFY(table->hasFocus());
+    // The overlay took the focus; the key still goes to the table below it.
+    QVERIFY(!table->hasFocus());
 
     QSignalSpy started(&hub->dbController, &DbController::deleteStarted);
     QTest::keyClick(table, Qt::Key_Delete);
@@ -380,6 +491,279 @@ void MainWindowTest::delWaitsWhileAnOverlayCovers()
     overlay()->hide();
     QTest::keyClick(table, Qt::Key_Delete);
     QCOMPARE(started.count(), 1);
+}
+
+void MainWindowTest::deleteLeavesNoUnseenProductSelected_data()
+{
+    // How the operator deletes, and the descriptions of the rows chosen.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addRow("Del on one row") << "del" << QStringList{"Arroz B"};
+    QTest::addRow("Deletar in the form") << "form" << QStringList{"Arroz B"};
+    QTest::addRow("Apagar seleção on two rows") << "button" << QStringList{"Arroz B", "Arroz C"};
+    QTest::addRow("Del on two rows") << "del" << QStringList{"Arroz C", "Arroz B"};
+}
+
+// The next database id after a deleted product lies elsewhere on the sorted screen: the
+// selection must not land there, or the next Del deletes what nobody chose.
+void MainWindowTest::deleteLeavesNoUnseenProductSelected()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, chosen);
+    const QStringList descriptions{"Arroz B", "Arroz E", "Sal", "Arroz A", "Arroz C", "Arroz D"};
+    for (int i = 0; i < descriptions.size(); ++i)
+        QVERIFY(hub->dbController.insertProduct(0, descriptions.at(i), descriptions.at(i), "5,00",
+                                                "4,00", "1", "10063021", "0"));
+    startLikeMain();
+    clickButton("Produtos");
+    sortAndFilterByDescription("arroz");
+    const QStringList before = shownCodes();
+    QCOMPARE(before.size(), 5);
+    QVERIFY(before != QStringList({"Arroz B", "Arroz E", "Arroz A", "Arroz C", "Arroz D"}));
+
+    QStringList neighbours;
+    for (int i = 0; i < chosen.size(); ++i) {
+        const int row = before.indexOf(chosen.at(i));
+        clickRow(row, i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        for (int near : {row - 1, row + 1})
+            if (near >= 0 && near < before.size() && !chosen.contains(before.at(near)))
+                neighbours << before.at(near);
+    }
+    QCOMPARE(selectedCodes().size(), chosen.size());
+
+    QSignalSpy finished(&hub->dbController, &DbController::deleteFinished);
+    if (how == "del") {
+        press(Qt::Key_Delete);
+        QVERIFY(finished.count() > 0 || finished.wait(5000));
+    } else if (how == "button") {
+        clickButton(QString::fromUtf8("Apagar seleção"));
+        QVERIFY(finished.count() > 0 || finished.wait(5000));
+    } else {
+        QTableView* table = productTable();
+        const QRect cell =
+            table->visualRect(table->model()->index(before.indexOf(chosen.at(0)), 1));
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        clickButton("Deletar");
+    }
+    QCoreApplication::processEvents();
+    QStringList remaining = before;
+    for (const QString& code : chosen)
+        remaining.removeOne(code);
+    QCOMPARE(shownCodes(), remaining);
+    for (const QString& code : selectedCodes())
+        QVERIFY2(neighbours.contains(code),
+                 qPrintable(code + " is selected, far from the deleted"));
+
+    // A second Del takes at most what is selected now.
+    const QStringList selected = selectedCodes();
+    QSignalSpy started(&hub->dbController, &DbController::deleteStarted);
+    finished.clear();
+    press(Qt::Key_Delete);
+    if (started.count() > 0)
+        QVERIFY(finished.count() > 0 || finished.wait(5000));
+    QCoreApplication::processEvents();
+    for (const QString& code : remaining)
+        QVERIFY2(shownCodes().contains(code) || selected.contains(code), qPrintable(code));
+}
+
+void MainWindowTest::keyboardBelongsToTheOverlay_data()
+{
+    QTest::addColumn<QString>("overlayPage");
+    QTest::addRow("new product form") << "form";
+    QTest::addRow("message over the configuration") << "message";
+    QTest::addRow("progress of a job") << "progress";
+}
+
+void MainWindowTest::keyboardBelongsToTheOverlay()
+{
+    QFETCH(QString, overlayPage);
+    QVERIFY(hub->dbController.insertProduct(0, "1", "Arroz", "5,00", "4,00", "1", "1006", "0"));
+    QVERIFY(hub->dbController.insertProduct(0, "2", "Sal", "2,00", "1,00", "1", "2501", "0"));
+    startLikeMain();
+    QWidget* page = nullptr;
+    QLineEdit* underneath = nullptr;
+    QWidget* before = nullptr;
+    if (overlayPage == "message") {
+        clickButton(QString::fromUtf8("Configuração"));
+        page = window->findChild<ConfigPage*>();
+        underneath = uitest::row(page, "Linha 8")->findChild<QLineEdit*>();
+        QTest::mouseClick(underneath, Qt::LeftButton);
+        type("OFERTA");
+        before = underneath;
+        emit hub->openDialog(QString::fromUtf8("Configuração salva"), false);
+    } else {
+        clickButton("Produtos");
+        clickRow(0);
+        QCOMPARE(selectedCodes().size(), 1);
+        before = productTable();
+        QCOMPARE(QApplication::focusWidget(), before);
+        if (overlayPage == "form") {
+            clickButton("Novo produto");
+            before = uitest::button(window.get(), "Novo produto");
+        } else {
+            emit hub->dbController.importStarted();
+        }
+    }
+    const QStringList selected = selectedCodes();
+    QWidget* shown = overlayStack()->currentWidget();
+    QVERIFY(overlay()->isVisible());
+    QVERIFY2(shown->isAncestorOf(QApplication::focusWidget()) ||
+                 QApplication::focusWidget() == shown,
+             QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                         : "no focus");
+    if (overlayPage == "form") {
+        // The first field, ready for typing.
+        type("789");
+        QCOMPARE(uitest::row(shown, QString::fromUtf8("Código"))->text(), QString("789"));
+    }
+
+    // Keys meant for the page below reach nothing there.
+    press(Qt::Key_End, Qt::ControlModifier);
+    type("xyz");
+    press(Qt::Key_Down);
+    if (underneath)
+        QCOMPARE(underneath->text(), QString("OFERTA"));
+    else {
+        QCOMPARE(selectedCodes(), selected);
+        QVERIFY(!uitest::button(window.get(), QString::fromUtf8("Apagar seleção"))->isVisible());
+    }
+    for (Qt::KeyboardModifiers direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+        for (int i = 0; i < 12; ++i) {
+            press(Qt::Key_Tab, direction);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus == shown || shown->isAncestorOf(focus),
+                     focus ? focus->metaObject()->className() : "no focus");
+        }
+    }
+
+    // Closed, the focus is back where it was.
+    if (overlayPage == "form")
+        QTest::mouseClick(uitest::button(shown, "Cancelar"), Qt::LeftButton);
+    else if (overlayPage == "message")
+        QTest::mouseClick(uitest::button(shown, "Ok"), Qt::LeftButton);
+    else
+        emit hub->dbController.importFinished();
+    QVERIFY(!overlay()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), before);
+}
+
+void MainWindowTest::formOutlivesJobsAndMessages_data()
+{
+    // What comes while the form holds typed work.
+    QTest::addColumn<QString>("interruption");
+    QTest::addColumn<QString>("varejo");
+    QTest::addRow("automatic import") << "import"
+                                      << "6,00";
+    QTest::addRow("too many digits") << "digits"
+                                     << "1.234.567,89";
+    QTest::addRow("code already stored") << "duplicate"
+                                         << "6,00";
+}
+
+void MainWindowTest::formOutlivesJobsAndMessages()
+{
+    QFETCH(QString, interruption);
+    QFETCH(QString, varejo);
+    QVERIFY(hub->dbController.insertProduct(0, "7891000100103", "Arroz", "5,00", "4,00", "1",
+                                            "10063021", "0"));
+    startLikeMain();
+    clickButton("Produtos");
+    clickButton("Novo produto");
+    QWidget* form = overlayStack()->currentWidget();
+    QVERIFY(qobject_cast<ProductDialog*>(form));
+    type(interruption == "duplicate" ? "7891000100103" : "7891000100110");
+    QTest::mouseClick(uitest::row(form, QString::fromUtf8("Descrição"))->findChild<QTextEdit*>(),
+                      Qt::LeftButton);
+    type("Arroz integral");
+    QTest::mouseClick(uitest::row(form, QString::fromUtf8("Preço varejo"))->findChild<QLineEdit*>(),
+                      Qt::LeftButton);
+    type(varejo);
+    QWidget* typingIn = QApplication::focusWidget();
+
+    if (interruption == "import") {
+        // The automatic import announces itself twice, reports, ends.
+        emit hub->dbController.importStarted();
+        emit hub->dbController.importStarted();
+        emit hub->dbController.updateProgress(50);
+        QCOMPARE(overlayStack()->currentWidget(), form);
+        QVERIFY(
+            uitest::labelTexts(form).contains(QString::fromUtf8("Executando importação... 50%")));
+        QCOMPARE(QApplication::focusWidget(), typingIn);
+        type("0");
+        emit hub->dbController.updateProgress(100);
+        emit hub->dbController.importFinished();
+        varejo += "0";
+    } else {
+        clickButton("Ok");
+        QWidget* message = overlayStack()->currentWidget();
+        QVERIFY(qobject_cast<MessageDialog*>(message));
+        QTest::mouseClick(uitest::button(message, "Ok"), Qt::LeftButton);
+    }
+    QVERIFY(overlay()->isVisible());
+    QCOMPARE(overlayStack()->currentWidget(), form);
+    QVERIFY(form->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(uitest::row(form, QString::fromUtf8("Código"))->text(),
+             QString(interruption == "duplicate" ? "7891000100103" : "7891000100110"));
+    QCOMPARE(uitest::row(form, QString::fromUtf8("Descrição"))->text(), QString("Arroz integral"));
+    QCOMPARE(uitest::row(form, QString::fromUtf8("Preço varejo"))->text(), varejo);
+    QVERIFY(!uitest::labelTexts(form).join('|').contains(QString::fromUtf8("importação")));
+}
+
+void MainWindowTest::tabLeavesTheDescription()
+{
+    startLikeMain();
+    clickButton("Produtos");
+    clickButton("Novo produto");
+    QWidget* form = overlayStack()->currentWidget();
+    type("789");
+    press(Qt::Key_Tab);
+    type("Arroz");
+    press(Qt::Key_Tab);
+    type("5,00");
+    QCOMPARE(uitest::row(form, QString::fromUtf8("Descrição"))->text(), QString("Arroz"));
+    QCOMPARE(uitest::row(form, QString::fromUtf8("Preço varejo"))->text(), QString("5,00"));
+}
+
+void MainWindowTest::menuShowsThePageShown_data()
+{
+    // Steps: a caption is a click on that menu button; t a terminal event; e show(Erro).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("checked");
+    QTest::addRow("start-up") << QStringList{} << "Terminais";
+    QTest::addRow("a menu click") << QStringList{"Log"} << "Log";
+    QTest::addRow("terminal event over the log") << QStringList{"Log", "t"} << "Terminais";
+    QTest::addRow("terminal event over the products")
+        << QStringList{"Produtos", "t"} << "Terminais";
+    QTest::addRow("back to the products") << QStringList{"t", "Produtos"} << "Produtos";
+    QTest::addRow("a page without a button") << QStringList{"Log", "e"} << "";
+}
+
+void MainWindowTest::menuShowsThePageShown()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, checked);
+    startLikeMain();
+    for (const QString& step : steps) {
+        if (step == "t")
+            emit hub->zuvController.terminaisChanged();
+        else if (step == "e")
+            hub->openPage(ViewController::Erro);
+        else
+            clickButton(step);
+        QCoreApplication::processEvents();
+    }
+    QStringList checkedCaptions;
+    for (Button* button : window->findChild<MainMenu*>()->findChildren<Button*>())
+        if (button->isChecked())
+            checkedCaptions << button->text();
+    QCOMPARE(checkedCaptions, checked.isEmpty() ? QStringList() : QStringList{checked});
+    if (!checked.isEmpty()) {
+        const QString pages[] = {"ProdutosPage", "LogPage", "TerminaisPage"};
+        const QString captions[] = {"Produtos", "Log", "Terminais"};
+        for (int i = 0; i < 3; ++i)
+            if (captions[i] == checked)
+                QCOMPARE(QString(currentPage()->metaObject()->className()), pages[i]);
+    }
 }
 
 void MainWindowTest::newTerminalBalloon()

@@ -10,6 +10,8 @@ TextAreaRow::TextAreaRow(QString captionText, QWidget* parent)
     applyRowLook(100);
     area->setMaximumHeight(100);
     area->setAcceptRichText(false);
+    // Tab moves on, as in every other field: a tab character would reach the terminals.
+    area->setTabChangesFocus(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);
     layout->addWidget(area);

@@ -35,6 +35,11 @@ struct ConfigRead
     QString version;
 };
 
+QString readKey(const QString& ip, const QString& port)
+{
+    return ip + QLatin1Char(':') + port;
+}
+
 QStringList maskedConfig(QStringList configs, int passwordIndex)
 {
     if (passwordIndex < configs.size())
@@ -56,8 +61,7 @@ TerminaisEdit::TerminaisEdit(ViewController* viewController, QWidget* parent)
             SLOT(sendToTerminal(QString, QString)));
     connect(header, SIGNAL(enviarTodosClicked()), this, SLOT(sendToAllTerminal()));
     connect(header, SIGNAL(loadFromConfigClicked()), this, SLOT(loadFromConfig()));
-    connect(header, SIGNAL(removerTerminalClicked(QString)), this,
-            SIGNAL(removerTerminal(QString)));
+    connect(header, SIGNAL(removerTerminalClicked(QString)), this, SLOT(removeShown(QString)));
 }
 
 TerminaisEdit::~TerminaisEdit() = default;
@@ -106,26 +110,47 @@ void TerminaisEdit::buildLayout()
     setLayout(layout);
 }
 
+QList<BaseEditRow*> TerminaisEdit::allRows() const
+{
+    QList<BaseEditRow*> rows = {ipTerminal,    ipServidor, gateway,       netmask,
+                                interfaceRede, contraste,  tempoExibicao, quieto,
+                                ssid,          seguranca,  senha};
+    for (TextEditRow* linha : linhas)
+        rows << linha;
+    return rows;
+}
+
 void TerminaisEdit::loadTerminal(Terminal* terminal)
 {
     qDebug() << "LOAD TERMINAL: " << terminal->ip << terminal->port;
     // The given record lives only during this call.
     shown = terminal->copy();
-    const quint64 ticket = ++selection;
     header->setTerminal(shown.get());
+    header->setReading(!terminal->desconectado);
+    untouched.clear();
     if (terminal->desconectado)
         return;
+    for (BaseEditRow* row : allRows())
+        untouched.insert(row, row->text());
+    const QString key = readKey(terminal->ip, terminal->port);
+    // A second query would poll the same slot as the first; its answer serves both clicks.
+    if (pendingReads.contains(key))
+        return;
+    pendingReads.insert(key);
     ZuvController* controller = &viewController->zuvController;
     const QString ip = terminal->ip;
     const uint port = terminal->port.toUInt();
     auto* watcher = new QFutureWatcher<ConfigRead>(this);
-    connect(watcher, &QFutureWatcher<ConfigRead>::finished, this, [this, watcher, ticket] {
+    connect(watcher, &QFutureWatcher<ConfigRead>::finished, this, [this, watcher, key] {
         watcher->deleteLater();
-        // A newer selection wins over an answer still on its way.
-        if (ticket != selection)
+        pendingReads.remove(key);
+        // Another terminal chosen meanwhile, or this one removed: the answer is not wanted.
+        if (!shown || readKey(shown->ip, shown->port) != key)
             return;
+        header->setReading(false);
         const ConfigRead read = watcher->result();
         showRead(read.configs, read.version);
+        untouched.clear();
     });
     watcher->setFuture(QtConcurrent::run(&reads, [controller, ip, port] {
         return ConfigRead{controller->getConfig(ip, port), controller->getVersion(ip, port)};
@@ -160,10 +185,15 @@ void TerminaisEdit::setRows(const QStringList& values, bool olderGeneration)
         linhas[3],  linhas[4],     linhas[5], linhas[6], linhas[7], tempoExibicao, contraste,
         quieto,     interfaceRede, ssid,      seguranca, senha};
     const QList<BaseEditRow*>& rows = olderGeneration ? older : newer;
-    // A short answer sets the rows it has and leaves the others as they are.
+    // A short answer sets the rows it has and leaves the others as they are; so does a
+    // row the operator changed while the answer was on its way.
     const int count = qMin(rows.size(), values.size());
-    for (int i = 0; i < count; ++i)
-        rows.at(i)->setText(values.at(i));
+    for (int i = 0; i < count; ++i) {
+        BaseEditRow* row = rows.at(i);
+        const auto before = untouched.constFind(row);
+        if (before != untouched.cend() && before.value() == row->text())
+            row->setText(values.at(i));
+    }
 }
 
 void TerminaisEdit::sendToTerminal(QString ip, QString port)
@@ -190,9 +220,26 @@ QStringList TerminaisEdit::getConfigs()
     return configs;
 }
 
+void TerminaisEdit::removeShown(QString ip)
+{
+    emit removerTerminal(ip);
+    shown.reset();
+    untouched.clear();
+    Terminal none;
+    header->setTerminal(&none);
+    header->setReading(false);
+    for (BaseEditRow* row : allRows())
+        row->clear();
+}
+
 void TerminaisEdit::loadFromConfig()
 {
     qDebug() << "loadfromconfig";
+    // The stored settings are what the operator asked for: a read on its way leaves the
+    // rows they fill, all but the terminal's own address.
+    for (BaseEditRow* row : allRows())
+        if (row != ipTerminal)
+            untouched.remove(row);
     Config* config = Config::instance();
     ipServidor->setText(config->zuv("ip_servidor"));
     gateway->setText(config->zuv("gateway"));

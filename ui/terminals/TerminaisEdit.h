@@ -3,6 +3,8 @@
 #include "Terminal.h"
 #include "widgets/CustomWidget.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -10,6 +12,7 @@
 #include <array>
 #include <memory>
 
+class BaseEditRow;
 class CheckBoxRow;
 class ComboBoxRow;
 class IpEditRow;
@@ -38,8 +41,13 @@ public slots:
     QStringList getConfigs();
     void loadFromConfig();
 
+private slots:
+    // "Remover": the terminal goes, and the header and the form forget it.
+    void removeShown(QString ip);
+
 private:
     void createRows();
+    QList<BaseEditRow*> allRows() const;
     void buildLayout();
     void setRows(const QStringList& values, bool olderGeneration);
     void showRead(const QStringList& configs, const QString& version);
@@ -58,9 +66,13 @@ private:
     PasswordRow* senha;
     std::array<TextEditRow*, 8> linhas;
     TerminaisEditHeader* header;
-    // The terminal last chosen; a read answers only while its selection is still current.
+    // The terminal last chosen; a read answers only while its terminal is still the one shown.
     std::unique_ptr<Terminal> shown;
-    quint64 selection = 0;
+    // Terminals ("ip:port") whose read is on its way: one read per terminal at a time.
+    QSet<QString> pendingReads;
+    // The rows' texts when the operator chose the terminal: a read's answer fills only the
+    // rows that still hold them, so an edit made meanwhile wins.
+    QHash<BaseEditRow*, QString> untouched;
     // Configuration reads wait up to about 10 s for the terminal: never on the GUI thread.
     // Last member, so that it waits for a read still running before the rest goes.
     QThreadPool reads;

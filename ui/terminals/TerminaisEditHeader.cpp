@@ -63,7 +63,10 @@ void TerminaisEditHeader::buildLayout()
     Button* enviarButton = headerButton("Enviar", 50);
     Button* todos = headerButton("Enviar para todos", 70);
     Button* remover = headerButton("Remover", 50);
+    reading.setText(QString::fromUtf8("Lendo configuração…"));
+    reading.hide();
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(&reading);
     buttons->addStretch();
     for (Button* button : {carregar, enviarButton, todos, remover})
         buttons->addWidget(button);
@@ -138,6 +141,11 @@ void TerminaisEditHeader::setTerminal(Terminal* terminal)
     ultimaDesconexao.setText(dateText(terminal->ultima_desconexao));
     ultimaConexao.setText(dateText(terminal->ultima_conexao));
     arrangeFacts(width() >= twoColumnWidth());
+}
+
+void TerminaisEditHeader::setReading(bool isReading)
+{
+    reading.setVisible(isReading);
 }
 
 void TerminaisEditHeader::enviar()

@@ -20,6 +20,8 @@ public:
     ~TerminaisEditHeader() override;
 
     void setTerminal(Terminal* terminal);
+    // While the chosen terminal's configuration is on its way, the header says so.
+    void setReading(bool reading);
 
 signals:
     void enviarClicked(QString ip, QString porta);
@@ -48,6 +50,7 @@ private:
     QLabel ultimaDesconexao;
     QLabel ultimaConsulta;
     QLabel ultimoCodigo;
+    QLabel reading;
     ViewController* viewController;
     QGridLayout* grid = nullptr;
     QList<QLabel*> captions;

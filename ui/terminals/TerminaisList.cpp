@@ -4,9 +4,15 @@
 #include "Terminal.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,6 +25,15 @@ int usualRowWidth(const QListView* view)
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     return view->fontMetrics().horizontalAdvance(widest) + 2 * margin + 2 * view->frameWidth() +
            style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+}
+
+// Widgets that take Return for their own edit: there the key must reach them.
+bool usesReturn(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget);
 }
 
 } // namespace
@@ -36,8 +51,12 @@ TerminaisList::TerminaisList(ViewController* viewController, QAbstractItemModel*
     layout->addWidget(view);
     setLayout(layout);
 
-    // Only on the list itself: in an edit field Return would throw away what was typed.
-    auto* returnKey = new PageShortcut(QKeySequence(Qt::Key_Return), view, Qt::WidgetShortcut);
+    // Anywhere in the window while the list is shown, except in a widget that uses the key:
+    // there it would throw away what was typed. Off while such a widget has the focus, so
+    // that the key reaches it.
+    auto* returnKey = new PageShortcut(QKeySequence(Qt::Key_Return), view, Qt::WindowShortcut);
+    connect(qApp, &QApplication::focusChanged, returnKey,
+            [returnKey](QWidget*, QWidget* now) { returnKey->setEnabled(!usesReturn(now)); });
     connect(returnKey, &QShortcut::activated, this, &TerminaisList::loadSelectedTerminal);
     connect(view, &QListView::clicked, this, &TerminaisList::doubleClicked);
 }

@@ -23,10 +23,12 @@ void IpLineEdit::setNext(IpLineEdit* nextField)
 
 void IpLineEdit::keyPressEvent(QKeyEvent* event)
 {
+    const QString before = QLineEdit::text();
     QLineEdit::keyPressEvent(event);
-    // The arrows move within a full octet; anything else that fills it moves on.
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
-        return;
-    if (QLineEdit::text().length() > 2 && next)
+    // Only a typed character that fills the octet moves on; keys that move, select or
+    // delete stay, so that a full octet can be corrected in place.
+    const QString typed = event->text();
+    const bool typedCharacter = !typed.isEmpty() && typed.at(0).isPrint();
+    if (typedCharacter && QLineEdit::text() != before && QLineEdit::text().length() > 2 && next)
         next->setFocus(Qt::OtherFocusReason);
 }

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-// One octet of an address row; a full octet hands the focus to the next field.
+// One octet of an address row; the digit that fills it hands the focus to the next field.
 class IpLineEdit : public QLineEdit
 {
     Q_OBJECT

@@ -92,8 +92,9 @@ private slots:
     void ipDisableLeavesCaption();
     void ipFocusMovesOnThirdDigit();
     void ipFieldShowsThreeDigits();
-    void ipArrowsKeepFocus_data();
-    void ipArrowsKeepFocus();
+    void ipOnlyAFillingDigitMovesOn_data();
+    void ipOnlyAFillingDigitMovesOn();
+    void ipCorrectingAnOctetKeepsTheOthers();
     void ipLastFieldKeepsFocus();
     void spinShowsClampedValue_data();
     void spinShowsClampedValue();
@@ -383,23 +384,69 @@ void EditRowsTest::ipFocusMovesOnThirdDigit()
     QCOMPARE(fields[0]->text(), QString("192"));
 }
 
-void EditRowsTest::ipArrowsKeepFocus_data()
+void EditRowsTest::ipOnlyAFillingDigitMovesOn_data()
 {
+    // The field's text and cursor before the key; what the field holds after it, and
+    // whether the focus went on to the next field.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
     QTest::addColumn<int>("key");
-    QTest::addRow("left") << int(Qt::Key_Left);
-    QTest::addRow("right") << int(Qt::Key_Right);
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("movesOn");
+    const int none = Qt::NoModifier;
+    QTest::addRow("third digit") << "19" << 2 << int(Qt::Key_2) << none << "192" << true;
+    QTest::addRow("digit into a full field")
+        << "255" << 3 << int(Qt::Key_9) << none << "255" << false;
+    QTest::addRow("End") << "127" << 0 << int(Qt::Key_End) << none << "127" << false;
+    QTest::addRow("Home") << "127" << 3 << int(Qt::Key_Home) << none << "127" << false;
+    QTest::addRow("Shift") << "127" << 3 << int(Qt::Key_Shift) << none << "127" << false;
+    QTest::addRow("Ctrl+A") << "127" << 3 << int(Qt::Key_A) << int(Qt::ControlModifier) << "127"
+                            << false;
+    QTest::addRow("Backspace at the start")
+        << "127" << 0 << int(Qt::Key_Backspace) << none << "127" << false;
+    QTest::addRow("Delete at the end")
+        << "127" << 3 << int(Qt::Key_Delete) << none << "127" << false;
+    QTest::addRow("left") << "255" << 3 << int(Qt::Key_Left) << none << "255" << false;
+    QTest::addRow("right") << "255" << 0 << int(Qt::Key_Right) << none << "255" << false;
 }
 
-void EditRowsTest::ipArrowsKeepFocus()
+void EditRowsTest::ipOnlyAFillingDigitMovesOn()
 {
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
     QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, movesOn);
     IpEditRow row("IP");
     QVERIFY(showActive(row));
     const auto fields = row.findChildren<IpLineEdit*>();
-    fields[1]->setText("255");
+    fields[1]->setText(before);
     fields[1]->setFocus();
-    QTest::keyClick(fields[1], Qt::Key(key));
+    fields[1]->setCursorPosition(cursor);
+    QTest::keyClick(fields[1], Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTEST(fields[1]->text(), "after");
+    QCOMPARE(fields[2]->hasFocus(), movesOn);
+    QCOMPARE(fields[1]->hasFocus(), !movesOn);
+}
+
+// Correcting the first octet of a typed address leaves the others as they were.
+void EditRowsTest::ipCorrectingAnOctetKeepsTheOthers()
+{
+    IpEditRow row("Gateway");
+    QVERIFY(showActive(row));
+    const auto fields = row.findChildren<IpLineEdit*>();
+    fields[0]->setFocus();
+    // Typed as one runs of digits, into whichever field has the focus.
+    for (const QChar digit : QString("1921681201"))
+        QTest::keyClick(QApplication::focusWidget(), digit.toLatin1());
+    QVERIFY(fields[3]->hasFocus());
+    QTest::mouseClick(fields[0], Qt::LeftButton);
+    for (Qt::Key key : {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Home, Qt::Key_Backspace,
+                        Qt::Key_Right, Qt::Key_Right, Qt::Key_0})
+        QTest::keyClick(QApplication::focusWidget(), key);
     QVERIFY(fields[1]->hasFocus());
+    QCOMPARE(row.text(), QString("190.168.120.1"));
 }
 
 void EditRowsTest::ipLastFieldKeepsFocus()

@@ -266,6 +266,33 @@ private slots:
         QVERIFY(labels.contains("1.0"));
     }
 
+    void removerClearsTheHeaderAndTheForm()
+    {
+        Terminal terminal;
+        terminal.ip = "10.0.0.7";
+        terminal.port = "40125";
+        terminal.versao_firmware = "2.1.7";
+        terminal.desconectado = true;
+        edit->loadTerminal(&terminal);
+        row<TextEditRow>(edit.get(), "Linha 1")->setText("OFERTA");
+        row<IpEditRow>(edit.get(), "Gateway")->setText("10.0.0.1");
+        QSignalSpy removed(edit.get(), &TerminaisEdit::removerTerminal);
+
+        click(edit.get(), "Remover");
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(0).toString(), QString("10.0.0.7"));
+        const QStringList labels = labelTexts(edit->findChild<TerminaisEditHeader*>());
+        for (const QString& fact : {"10.0.0.7", "40125", "2.1.7"})
+            QVERIFY2(!labels.contains(fact), qPrintable(fact));
+        QCOMPARE(row(edit.get(), "Linha 1")->text(), QString());
+        QCOMPARE(row(edit.get(), "Gateway")->text(), QString("0.0.0.0"));
+        // Nothing chosen any more: the commands ask for a terminal again.
+        click(edit.get(), "Remover");
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(dialogs->count(), 1);
+        QCOMPARE(dialogs->at(0).at(0).toString(), QString("Selecione um terminal"));
+    }
+
     void headerShowsInvalidDatesEmpty()
     {
         Terminal terminal;

@@ -1,15 +1,26 @@
 #include "terminals/TerminaisList.h"
 #include "Terminal.h"
 #include "TestMain.h"
+#include "rows/CheckBoxRow.h"
+#include "rows/ComboBoxRow.h"
+#include "rows/SpinBoxRow.h"
+#include "rows/TextAreaRow.h"
 #include "rows/TextEditRow.h"
+#include "widgets/Button.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -110,47 +121,81 @@ private slots:
     void returnElsewhereInTheWindow_data()
     {
         QTest::addColumn<bool>("listShown");
-        QTest::addColumn<bool>("onList");
+        QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("loads");
-        QTest::addRow("focus on the list") << true << true << 1;
+        QTest::addRow("focus on the list") << true << "list" << 1;
+        QTest::addRow("Return on a button reloads") << true << "button" << 1;
+        QTest::addRow("Return on a check box reloads") << true << "check box" << 1;
         // Reading the terminal again would put its old texts over what was typed.
-        QTest::addRow("typing in an edit row") << true << false << 0;
+        QTest::addRow("typing in an edit row") << true << "line edit" << 0;
+        QTest::addRow("in a combo box") << true << "combo box" << 0;
+        QTest::addRow("in a spin box") << true << "spin box" << 0;
+        QTest::addRow("in a text area") << true << "text area" << 0;
         // Another page of the stack: reading a terminal would hold the window for seconds.
-        QTest::addRow("other page shown") << false << false << 0;
+        QTest::addRow("other page shown") << false << "line edit" << 0;
+        QTest::addRow("other page shown, on a button") << false << "button" << 0;
     }
 
+    // Return anywhere in the window reloads the chosen terminal, unless the widget with
+    // the focus uses the key itself: what was typed there stays.
     void returnElsewhereInTheWindow()
     {
         QFETCH(bool, listShown);
-        QFETCH(bool, onList);
+        QFETCH(QString, focus);
         QFETCH(int, loads);
         QWidget window;
         auto* linha = new TextEditRow("Linha 1");
-        auto* field = linha->findChild<QLineEdit*>();
+        auto* button = new Button("Enviar", "#F2F5A9");
+        auto* quieto = new CheckBoxRow("Modo quieto");
+        auto* interfaceRede = new ComboBoxRow("Interface de rede", {"Ethernet", "Wi-Fi"});
+        auto* contraste = new SpinBoxRow("Contraste");
+        auto* area = new TextAreaRow("Descrição");
         auto* stack = new QStackedWidget;
         auto* otherPage = new QWidget;
         auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(linha);
+        for (QWidget* widget :
+             std::initializer_list<QWidget*>{linha, button, quieto, interfaceRede, contraste, area})
+            layout->addWidget(widget);
         layout->addWidget(stack);
         list->setParent(nullptr);
         stack->addWidget(list.get());
+        // The list belongs to the fixture, not to this window, whatever the outcome.
+        const auto giveBack = qScopeGuard([&] {
+            stack->removeWidget(list.get());
+            list->setParent(nullptr);
+        });
         stack->addWidget(otherPage);
         stack->setCurrentWidget(listShown ? static_cast<QWidget*>(list.get()) : otherPage);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         view->setCurrentIndex(model->index(0, 0));
-        QWidget* focus = onList ? static_cast<QWidget*>(view) : field;
-        focus->setFocus();
-        if (!onList)
-            QTest::keyClicks(field, "OFERTA NOVA");
+        const QMap<QString, QWidget*> targets{
+            {"list", view},
+            {"button", button},
+            {"check box", quieto->findChild<QCheckBox*>()},
+            {"line edit", linha->findChild<QLineEdit*>()},
+            {"combo box", interfaceRede->findChild<QComboBox*>()},
+            {"spin box", contraste->findChild<QSpinBox*>()},
+            {"text area", area->findChild<QTextEdit*>()},
+        };
+        QWidget* target = targets.value(focus);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+        if (focus == "combo box" && QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        if (focus == "line edit" || focus == "text area")
+            QTest::keyClicks(target, "OFERTA NOVA");
+        if (focus == "spin box")
+            QTest::keyClicks(target, "5");
 
-        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(received.size(), loads);
-        QCOMPARE(linha->text(), QString(onList ? "" : "OFERTA NOVA"));
-        // The list belongs to the fixture, not to this window.
-        stack->removeWidget(list.get());
-        list->setParent(nullptr);
+        QCOMPARE(linha->text(), QString(focus == "line edit" ? "OFERTA NOVA" : ""));
+        // The text area takes the key as a new line.
+        QCOMPARE(area->text(), QString(focus == "text area" ? "OFERTA NOVA\n" : ""));
     }
 };
 
