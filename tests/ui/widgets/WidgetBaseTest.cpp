@@ -76,6 +76,8 @@ private slots:
     void buttonsKeepTheirSize();
     void captionsKeepClearOfTheBorder_data();
     void captionsKeepClearOfTheBorder();
+    void captionsAreBold_data();
+    void captionsAreBold();
 };
 
 void WidgetBaseTest::panelPaintsItsRule()
@@ -201,6 +203,25 @@ void WidgetBaseTest::captionsKeepClearOfTheBorder()
              qPrintable(QString::number(button.sizeHint().width())));
     QVERIFY2(button.sizeHint().height() >= text.height() + bevel + room,
              qPrintable(QString::number(button.sizeHint().height())));
+}
+
+void WidgetBaseTest::captionsAreBold_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addRow("enabled") << true;
+    QTest::addRow("disabled") << false;
+}
+
+void WidgetBaseTest::captionsAreBold()
+{
+    QFETCH(bool, enabled);
+    QWidget window;
+    auto* button = new Button("Salvar", "#F2F5A9", &window);
+    button->setEnabled(enabled);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(button->font().weight(), int(QFont::Bold));
+    QCOMPARE(button->font().pointSize(), 10);
 }
 
 ZUV_TEST_MAIN(WidgetBaseTest)
