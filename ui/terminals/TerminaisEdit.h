@@ -3,6 +3,7 @@
 #include "Terminal.h"
 #include "widgets/CustomWidget.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -10,6 +11,7 @@
 #include <array>
 #include <memory>
 
+class BaseEditRow;
 class CheckBoxRow;
 class ComboBoxRow;
 class IpEditRow;
@@ -17,6 +19,8 @@ class PasswordRow;
 class SpinBoxRow;
 class TerminaisEditHeader;
 class TextEditRow;
+class QVBoxLayout;
+class VerticalScrollArea;
 class ViewController;
 
 // Form of one terminal configuration: read from a terminal or from the stored
@@ -27,6 +31,12 @@ class TerminaisEdit : public CustomWidget
 public:
     explicit TerminaisEdit(ViewController* viewController, QWidget* parent = nullptr);
     ~TerminaisEdit() override;
+
+    // Width the editor needs beside the list: its header in its narrowest arrangement
+    // above the form.
+    int sideBySideWidth() const;
+    // In a narrow window the header scrolls with the form, which keeps the height.
+    void setHeaderScrolls(bool scrolls);
 
 signals:
     void removerTerminal(QString ip);
@@ -41,6 +51,7 @@ public slots:
 private:
     void createRows();
     void buildLayout();
+    QList<BaseEditRow*> formRows() const;
     void setRows(const QStringList& values, bool olderGeneration);
     void showRead(const QStringList& configs, const QString& version);
 
@@ -58,6 +69,9 @@ private:
     PasswordRow* senha;
     std::array<TextEditRow*, 8> linhas;
     TerminaisEditHeader* header;
+    QVBoxLayout* editorLayout = nullptr;
+    QVBoxLayout* rowsLayout = nullptr;
+    VerticalScrollArea* area = nullptr;
     // The terminal last chosen; a read answers only while its selection is still current.
     std::unique_ptr<Terminal> shown;
     quint64 selection = 0;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class Button;
 class QGridLayout;
 class QResizeEvent;
 class Terminal;
@@ -21,6 +22,9 @@ public:
 
     void setTerminal(Terminal* terminal);
 
+    // The narrowest arrangement: one fact a line, the buttons two a line.
+    QSize minimumSizeHint() const override;
+
 signals:
     void enviarClicked(QString ip, QString porta);
     void removerTerminalClicked(QString ip);
@@ -33,13 +37,16 @@ public slots:
     void enviarTodos();
 
 protected:
-    // Two facts a line where the width allows, one a line otherwise.
+    // Facts and buttons take as many lines as the width asks for, whatever they show.
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildLayout();
-    void arrangeFacts(bool twoColumns);
-    int twoColumnWidth() const;
+    void keepUsualWidths();
+    void arrange(bool factsInTwoColumns, bool buttonsOnOneLine);
+    void arrangeForWidth(int width);
+    int factsWidth(bool inTwoColumns) const;
+    int buttonsWidth(bool onOneLine) const;
 
     QLabel ip;
     QLabel porta;
@@ -50,7 +57,11 @@ private:
     QLabel ultimoCodigo;
     ViewController* viewController;
     QGridLayout* grid = nullptr;
+    QGridLayout* buttonGrid = nullptr;
     QList<QLabel*> captions;
     QList<QLabel*> values;
+    QList<Button*> buttons;
     bool twoColumns = false;
+    bool oneLine = false;
+    bool arranged = false;
 };

@@ -11,7 +11,8 @@ class TerminaisModel;
 class ViewController;
 
 // Terminal list on the left, terminal editor on the right; in a window too narrow for
-// both side by side, the list lies above the editor.
+// both side by side, the list lies above the editor, whose header then scrolls with
+// the form.
 class TerminaisPage : public CustomWidget
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int sideBySideWidth() const;
+    void arrange(bool sideBySide);
+
     ViewController* viewController;
     TerminaisModel* model;
     QBoxLayout* layout;

@@ -24,17 +24,18 @@ public:
 
 namespace {
 
+// The background above the caption: a bold caption covers the very centre.
 QColor centre(QWidget& widget)
 {
     const QImage image = widget.grab().toImage();
-    return image.pixelColor(image.width() / 2, image.height() / 2);
+    return image.pixelColor(image.width() / 2, image.height() / 5);
 }
 
 // Rows (or columns) of the border from one side towards the centre, along the middle.
 int borderWidth(const QImage& image, bool top)
 {
     const int x = image.width() / 2;
-    const QColor inside = image.pixelColor(x, image.height() / 2);
+    const QColor inside = image.pixelColor(x, image.height() / 5);
     int width = 0;
     for (int i = 0; i < image.height() / 2; ++i) {
         const int y = top ? i : image.height() - 1 - i;
