@@ -85,8 +85,13 @@ void ZuvConfig::buildLayout()
     auto* content = new QWidget;
     content->setObjectName("scrollContentWidget");
     content->setStyleSheet("QWidget#scrollContentWidget{ background-color: rgba(0,0,0,0); }");
+    // Two thirds of the width, but never less than the short lines need side by side.
+    auto* formColumn = new QWidget;
+    formColumn->setLayout(form);
+    form->setContentsMargins(0, 0, 0, 0);
+    formColumn->setMinimumWidth(formColumn->sizeHint().width());
     auto* columns = new QHBoxLayout(content);
-    columns->addLayout(form, 2);
+    columns->addWidget(formColumn, 2);
     columns->addStretch(1);
 
     auto* area = new VerticalScrollArea;

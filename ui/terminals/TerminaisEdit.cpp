@@ -125,6 +125,27 @@ int TerminaisEdit::sideBySideWidth() const
     return margins.left() + qMax(header->minimumSizeHint().width(), form) + margins.right();
 }
 
+void TerminaisEdit::resizeEvent(QResizeEvent* event)
+{
+    CustomWidget::resizeEvent(event);
+    // The header stays in sight unless it would leave the form fewer than six rows;
+    // then it scrolls with them.
+    setHeaderScrolls(!sixRowsBelowHeader());
+}
+
+bool TerminaisEdit::sixRowsBelowHeader() const
+{
+    const QMargins margins = editorLayout->contentsMargins();
+    const int headerHeight = header->heightAt(width() - margins.left() - margins.right());
+    const int form = height() - margins.top() - margins.bottom() - editorLayout->spacing() -
+                     headerHeight - 2 * area->frameWidth();
+    const int rows = 6;
+    const int rowHeight = formRows().first()->sizeHint().height();
+    const int needed = rowsLayout->contentsMargins().top() + rows * rowHeight +
+                       (rows - 1) * rowsLayout->spacing();
+    return form >= needed;
+}
+
 void TerminaisEdit::setHeaderScrolls(bool scrolls)
 {
     QBoxLayout* from = scrolls ? static_cast<QBoxLayout*>(editorLayout) : rowsLayout;

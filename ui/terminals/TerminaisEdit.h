@@ -19,6 +19,7 @@ class PasswordRow;
 class SpinBoxRow;
 class TerminaisEditHeader;
 class TextEditRow;
+class QResizeEvent;
 class QVBoxLayout;
 class VerticalScrollArea;
 class ViewController;
@@ -35,8 +36,8 @@ public:
     // Width the editor needs beside the list: its header in its narrowest arrangement
     // above the form.
     int sideBySideWidth() const;
-    // In a narrow window the header scrolls with the form, which keeps the height.
-    void setHeaderScrolls(bool scrolls);
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 signals:
     void removerTerminal(QString ip);
@@ -52,6 +53,8 @@ private:
     void createRows();
     void buildLayout();
     QList<BaseEditRow*> formRows() const;
+    void setHeaderScrolls(bool scrolls);
+    bool sixRowsBelowHeader() const;
     void setRows(const QStringList& values, bool olderGeneration);
     void showRead(const QStringList& configs, const QString& version);
 

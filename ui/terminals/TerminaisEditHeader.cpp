@@ -138,6 +138,9 @@ void TerminaisEditHeader::arrange(bool factsInTwoColumns, bool buttonsOnOneLine)
         grid->addWidget(captions.at(i), row, column);
         grid->addWidget(values.at(i), row, column + 1);
     }
+    // Spare width goes after the values, so each value stays next to its caption.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, twoColumns ? 1 : 0);
     // After a stretch: on one line, or two a line.
     for (int i = 0; i < buttons.size(); ++i) {
         buttonGrid->removeWidget(buttons.at(i));
@@ -184,6 +187,23 @@ int TerminaisEditHeader::buttonsWidth(bool onOneLine) const
 QSize TerminaisEditHeader::minimumSizeHint() const
 {
     return QSize(qMax(factsWidth(false), buttonsWidth(false)), minimumHeight());
+}
+
+int TerminaisEditHeader::heightAt(int width) const
+{
+    int line = 0;
+    for (const QList<QLabel*>& labels : {captions, values})
+        for (const QLabel* label : labels)
+            line = qMax(line, label->sizeHint().height());
+    int buttonHeight = 0;
+    for (const Button* button : buttons)
+        buttonHeight = qMax(buttonHeight, button->sizeHint().height());
+    const int factLines = width >= factsWidth(true) ? captions.size() - leftFacts : captions.size();
+    const int buttonLines = width >= buttonsWidth(true) ? 1 : 2;
+    const QMargins margins = layout()->contentsMargins();
+    return margins.top() + factLines * line + (factLines - 1) * grid->verticalSpacing() +
+           layout()->spacing() + buttonLines * buttonHeight +
+           (buttonLines - 1) * buttonGrid->verticalSpacing() + margins.bottom();
 }
 
 void TerminaisEditHeader::arrangeForWidth(int width)

@@ -24,6 +24,8 @@ public:
 
     // The narrowest arrangement: one fact a line, the buttons two a line.
     QSize minimumSizeHint() const override;
+    // The height of the arrangement that a width gives.
+    int heightAt(int width) const;
 
 signals:
     void enviarClicked(QString ip, QString porta);

@@ -53,7 +53,6 @@ int TerminaisPage::sideBySideWidth() const
 void TerminaisPage::arrange(bool sideBySide)
 {
     layout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    edit->setHeaderScrolls(!sideBySide);
     // Beside the editor the list takes the width of its rows and no more; above it, a
     // few rows, leaving the height to the form.
     const int fewRows = 3;

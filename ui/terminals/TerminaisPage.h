@@ -11,8 +11,7 @@ class TerminaisModel;
 class ViewController;
 
 // Terminal list on the left, terminal editor on the right; in a window too narrow for
-// both side by side, the list lies above the editor, whose header then scrolls with
-// the form.
+// both side by side, the list lies above the editor.
 class TerminaisPage : public CustomWidget
 {
     Q_OBJECT
