@@ -4,7 +4,8 @@
 #include <QString>
 
 // Keeps the rows whose text in one column contains the filter text (ignoring case) and
-// sorts. The column is shared: sorting by a column makes it the filter column too.
+// sorts. The filter column is the one the hub sets; sorting by another column leaves it,
+// so the rows shown always match what the filter box says.
 class ProdutoSortFilterProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -12,9 +13,13 @@ class ProdutoSortFilterProxyModel : public QSortFilterProxyModel
 public:
     explicit ProdutoSortFilterProxyModel(QObject* parent = nullptr);
 
+    // The description's whole text as its tooltip: a narrow column elides it.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
 public slots:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+    // The filter column.
     int sortColumn() const;
     void setSortColumn(int column);
 
@@ -23,7 +28,13 @@ public slots:
     // catalogue; this one re-filters with one invalidation. Same result.
     void setFilterFixedString(const QString& pattern);
 
+protected:
+    // Prices, weight, NCM and origin order by their value; the other columns by text.
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
 private:
+    QString textAt(int sourceRow, int column, const QModelIndex& parent) const;
+
     int m_sortColumn = 0;
     QString m_filterText;
 };

@@ -1,5 +1,6 @@
 #include "Log.h"
 #include "MainWindow.h"
+#include "QtTranslation.h"
 #include "TerminalLinkApi.h"
 #include "ViewController.h"
 #include "ZuvController.h"
@@ -54,6 +55,7 @@ int main(int argc, char* argv[])
     (void)TerminalLinkApi::instance();
 
     auto* app = new QApplication(argc, argv);
+    QtTranslation::install(app);
     auto* appDir = new QDir(QCoreApplication::applicationDirPath());
 
     auto* library = new QLibrary(QStringLiteral("zuvLorvo"));

@@ -5,6 +5,7 @@
 
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <algorithm>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -72,8 +73,10 @@ private slots:
 
     void filterContainsIgnoringCase_data();
     void filterContainsIgnoringCase();
-    void sortingMovesTheFilterColumn();
-    void sortsTextsAsTextsAndIdsAsNumbers();
+    void sortingKeepsTheFilterColumn();
+    void sortsByColumnKind_data();
+    void sortsByColumnKind();
+    void descriptionTooltipIsTheWholeText();
 };
 
 void ProdutoModelTest::displaysEightColumns()
@@ -266,39 +269,103 @@ void ProdutoModelTest::filterContainsIgnoringCase()
     QCOMPARE(proxy.filterRegExp().pattern(), filter);
 }
 
-void ProdutoModelTest::sortingMovesTheFilterColumn()
+void ProdutoModelTest::sortingKeepsTheFilterColumn()
 {
     ProdutoModel model;
-    model.setList({produto(1, "1", "Arroz", "12,50"), produto(2, "2", "Feijao", "8,00"),
-                   produto(3, "3", "Sal", "2,50")});
+    model.setList({produto(1, "1", "Feijao carioca", "12,50"), produto(2, "2", "Arroz", "8,00"),
+                   produto(3, "3", "Feijao preto", "2,50")});
     ProdutoSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
-    QCOMPARE(proxy.sortColumn(), 0);
-    proxy.sort(2, Qt::AscendingOrder);
-    QCOMPARE(proxy.sortColumn(), 2);
+    proxy.setSortColumn(ProdutoModel::DescricaoColumn);
+    proxy.setFilterFixedString("feijao");
+    proxy.sort(ProdutoModel::VarejoColumn, Qt::AscendingOrder);
+    QCOMPARE(proxy.sortColumn(), int(ProdutoModel::DescricaoColumn));
+    QCOMPARE(columnOf(proxy, 1), (QStringList{"Feijao preto", "Feijao carioca"}));
+    // A change of the catalogue filters again, still on the description.
+    proxy.invalidate();
+    QCOMPARE(columnOf(proxy, 1), (QStringList{"Feijao preto", "Feijao carioca"}));
+    proxy.setSortColumn(ProdutoModel::VarejoColumn);
     proxy.setFilterFixedString(",50");
-    QCOMPARE(columnOf(proxy, 1), (QStringList{"Arroz", "Sal"}));
-    proxy.setSortColumn(1);
-    proxy.setFilterFixedString("a");
-    QCOMPARE(columnOf(proxy, 1).size(), 3);
+    QCOMPARE(columnOf(proxy, 1), (QStringList{"Feijao preto", "Feijao carioca"}));
 }
 
-void ProdutoModelTest::sortsTextsAsTextsAndIdsAsNumbers()
+void ProdutoModelTest::sortsByColumnKind_data()
 {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::addRow("retail price by value")
+        << int(ProdutoModel::VarejoColumn)
+        << QStringList{"9,90", "1.234,56", "12,90", "1,99", "129,90"}
+        << QStringList{"1,99", "9,90", "12,90", "129,90", "1.234,56"};
+    QTest::addRow("empty price first") << int(ProdutoModel::VarejoColumn)
+                                       << QStringList{"5,00", "", "0,00"}
+                                       << QStringList{"", "0,00", "5,00"};
+    QTest::addRow("wholesale price by value") << int(ProdutoModel::AtacadoColumn)
+                                              << QStringList{"100,00", "9,00", "10,00"}
+                                              << QStringList{"9,00", "10,00", "100,00"};
+    QTest::addRow("weight by value") << int(ProdutoModel::PesoColumn)
+                                     << QStringList{"1.000,00", "0,50", "10,50"}
+                                     << QStringList{"0,50", "10,50", "1.000,00"};
+    QTest::addRow("ncm by value") << int(ProdutoModel::NcmColumn)
+                                  << QStringList{"10063021", "7133319", "17019900", "1006"}
+                                  << QStringList{"1006", "7133319", "10063021", "17019900"};
+    QTest::addRow("origin national first") << int(ProdutoModel::OrigemColumn)
+                                           << QStringList{"1", "0", "1", "0"}
+                                           << QStringList{"Nacional", "Nacional", "Importado",
+                                                          "Importado"};
+    QTest::addRow("code as text") << int(ProdutoModel::CodigoColumn)
+                                  << QStringList{"789", "1000", "20"}
+                                  << QStringList{"1000", "20", "789"};
+    // Case-sensitive text order, as the standard comparison gives it.
+    QTest::addRow("description as text") << int(ProdutoModel::DescricaoColumn)
+                                         << QStringList{"B", "C", "a"}
+                                         << QStringList{"B", "C", "a"};
+    QTest::addRow("id as number") << int(ProdutoModel::IdColumn) << QStringList{"10", "2", "33"}
+                                  << QStringList{"2", "10", "33"};
+}
+
+void ProdutoModelTest::sortsByColumnKind()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, ascending);
+    QList<Produto*> list;
+    for (int i = 0; i < values.size(); ++i) {
+        Produto* p = produto(i + 1, QString::number(i + 1));
+        const QString& value = values.at(i);
+        switch (column) {
+        case ProdutoModel::CodigoColumn: p->codigo = value; break;
+        case ProdutoModel::DescricaoColumn: p->descricao = value; break;
+        case ProdutoModel::VarejoColumn: p->varejo = value; break;
+        case ProdutoModel::AtacadoColumn: p->atacado = value; break;
+        case ProdutoModel::PesoColumn: p->pesoqtd = value; break;
+        case ProdutoModel::NcmColumn: p->ncm = value; break;
+        case ProdutoModel::OrigemColumn: p->origem = value; break;
+        default: p->id = value.toInt(); break;
+        }
+        list << p;
+    }
     ProdutoModel model;
-    model.setList({produto(10, "a", "B", "9,00"), produto(2, "b", "a", "10,00"),
-                   produto(33, "c", "C", "100,00")});
+    model.setList(list);
     ProdutoSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
-    proxy.sort(ProdutoModel::VarejoColumn);
-    QCOMPARE(columnOf(proxy, ProdutoModel::VarejoColumn), (QStringList{"10,00", "100,00", "9,00"}));
-    proxy.sort(ProdutoModel::IdColumn);
-    QCOMPARE(columnOf(proxy, ProdutoModel::IdColumn), (QStringList{"2", "10", "33"}));
-    proxy.sort(ProdutoModel::IdColumn, Qt::DescendingOrder);
-    QCOMPARE(columnOf(proxy, ProdutoModel::IdColumn), (QStringList{"33", "10", "2"}));
-    // Case-sensitive text order, as the standard comparison gives it.
-    proxy.sort(ProdutoModel::DescricaoColumn);
-    QCOMPARE(columnOf(proxy, ProdutoModel::DescricaoColumn), (QStringList{"B", "C", "a"}));
+    proxy.sort(column, Qt::AscendingOrder);
+    QCOMPARE(columnOf(proxy, column), ascending);
+    proxy.sort(column, Qt::DescendingOrder);
+    std::reverse(ascending.begin(), ascending.end());
+    QCOMPARE(columnOf(proxy, column), ascending);
+}
+
+void ProdutoModelTest::descriptionTooltipIsTheWholeText()
+{
+    ProdutoModel model;
+    model.setList({produto(1, "1", "Feijao carioca tipo 1 marca boa pacote 1 kg", "9,90")});
+    ProdutoSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    QCOMPARE(proxy.index(0, ProdutoModel::DescricaoColumn).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Feijao carioca tipo 1 marca boa pacote 1 kg"));
+    QVERIFY(!proxy.index(0, ProdutoModel::CodigoColumn).data(Qt::ToolTipRole).isValid());
 }
 
 void ProdutoModelTest::announcesEveryChange_data()

@@ -11,16 +11,26 @@
 #include "rows/BaseEditRow.h"
 #include "terminals/TerminaisEdit.h"
 #include "terminals/TerminaisEditHeader.h"
+#include "terminals/TerminaisList.h"
+#include "terminals/TerminaisPage.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStyle>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -50,12 +60,27 @@ QString shortOf(const QString& name, QSize given, QSize needed)
         .arg(needed.height());
 }
 
+// A line edit's text area: the frame and the margins the edit keeps around its text.
+QSize lineEditNeeds(const QLineEdit* edit)
+{
+    const int frame = edit->hasFrame()
+                          ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit)
+                          : 0;
+    const QMargins margins = edit->textMargins();
+    const int width = edit->fontMetrics().horizontalAdvance(edit->displayText()) + 2 * 2 +
+                      2 * frame + margins.left() + margins.right();
+    return QSize(width, edit->minimumSizeHint().height());
+}
+
 // The size a text widget needs to show all of its text at the width it was given.
 QSize neededSize(const QWidget* widget)
 {
     const auto* label = qobject_cast<const QLabel*>(widget);
     if (label && label->wordWrap())
         return QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()));
+    // A spin box inside a combo or a line edit inside a spin box is checked as its owner.
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return lineEditNeeds(edit);
     return widget->sizeHint();
 }
 
@@ -63,7 +88,9 @@ bool isChecked(const QWidget* widget)
 {
     return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
            qobject_cast<const BaseEditRow*>(widget) ||
-           qobject_cast<const TerminaisEditHeader*>(widget) || qobject_cast<const QTabBar*>(widget);
+           qobject_cast<const TerminaisEditHeader*>(widget) || qobject_cast<const QTabBar*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
 // Columns of a table whose cells or header would be cut.
@@ -90,6 +117,25 @@ QStringList cutColumns(const QTableView* table)
     return cut;
 }
 
+// Only what the operator can scroll to counts: a widget must not be clipped sideways
+// by the panels around it.
+bool visibleWhole(const QWidget* widget)
+{
+    const QRect own(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        const QRect shown(parent->mapTo(parent->window(), QPoint(0, 0)), parent->size());
+        // Inside a scroll area the height is scrolled to; the width never is.
+        const bool scrolled = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+        if (own.left() < shown.left() || own.right() > shown.right())
+            return false;
+        if (!scrolled && (own.top() < shown.top() || own.bottom() > shown.bottom()))
+            return false;
+        if (scrolled)
+            return true;
+    }
+    return true;
+}
+
 QStringList cutRows(const QListView* list)
 {
     QStringList cut;
@@ -113,9 +159,16 @@ QStringList cutTexts(QWidget* root)
             cut << cutRows(list);
         if (!isChecked(widget))
             continue;
+        // The edit inside a combo box or spin box: its owner is checked instead.
+        if (qobject_cast<QLineEdit*>(widget) &&
+            (qobject_cast<QComboBox*>(widget->parentWidget()) ||
+             qobject_cast<QAbstractSpinBox*>(widget->parentWidget())))
+            continue;
         const QSize needed = neededSize(widget);
         if (widget->width() < needed.width() || widget->height() < needed.height())
             cut << shortOf(nameOf(widget), widget->size(), needed);
+        else if (!visibleWhole(widget))
+            cut << nameOf(widget) + ": hidden in part by its scroll area or parent";
     }
     return cut;
 }
@@ -135,6 +188,61 @@ Terminal* terminal(QObject* owner, const QString& ip, const QString& mac)
     record->desconectado = true;
     return record;
 }
+
+// The rows of the terminal editor's form, top to bottom.
+QList<BaseEditRow*> formRows(QWidget* window)
+{
+    auto* area = window->findChild<TerminaisEdit*>()->findChild<QScrollArea*>();
+    QList<BaseEditRow*> rows = area->widget()->findChildren<BaseEditRow*>();
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const BaseEditRow* row) {
+                                  return qobject_cast<const BaseEditRow*>(row->parentWidget());
+                              }),
+               rows.end());
+    std::sort(rows.begin(), rows.end(), [](const BaseEditRow* a, const BaseEditRow* b) {
+        return a->y() < b->y();
+    });
+    return rows;
+}
+
+// Whether the form's visible part holds six rows one under the other.
+QString sixRowsShown(QWidget* window)
+{
+    auto* area = window->findChild<TerminaisEdit*>()->findChild<QScrollArea*>();
+    const QList<BaseEditRow*> rows = formRows(window);
+    if (rows.size() < 6)
+        return QString("only %1 rows").arg(rows.size());
+    const int needed = rows.at(5)->geometry().bottom() - rows.at(0)->geometry().top() + 1;
+    if (area->viewport()->height() < needed)
+        return QString("the form shows %1 px, six rows need %2")
+            .arg(area->viewport()->height())
+            .arg(needed);
+    return QString();
+}
+
+// Where the row's editor starts in the window: its leftmost part that is not the caption.
+int editorLeft(const BaseEditRow* row, const QString& caption)
+{
+    int left = INT_MAX;
+    for (const QWidget* child : row->findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<const QLabel*>(child);
+        if (!child->isVisible() || (label && label->text() == caption))
+            continue;
+        left = qMin(left, child->mapTo(child->window(), QPoint(0, 0)).x());
+    }
+    return left;
+}
+
+// Whether the list lies beside the editor (else above it).
+bool sideBySide(QWidget* window)
+{
+    const QWidget* list = window->findChild<TerminaisList*>();
+    const QWidget* edit = window->findChild<TerminaisEdit*>();
+    return list->geometry().right() < edit->geometry().left();
+}
+
+const QList<QSize> operatorSizes{QSize(800, 600), QSize(1024, 768), QSize(1024, 749),
+                                 QSize(1000, 640)};
 
 } // namespace
 
@@ -230,6 +338,173 @@ private slots:
     }
 
     void cleanup() { window->findChild<Dialog*>()->hide(); }
+
+    void fieldsOfAFormLineUp_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QStringList>("captions");
+        const QStringList linhas8{"Linha 1", "Linha 2", "Linha 3", "Linha 4",
+                                  "Linha 5", "Linha 6", "Linha 7", "Linha 8"};
+        QTest::addRow("terminal defaults")
+            << "config0" << QStringList{"SSID", "Protocolo de segurança", "Senha"} + linhas8;
+        QTest::addRow("scale barcodes")
+            << "config1"
+            << QStringList{"Bandeira", "Máscara", "Exibir mensagens da balança", "Linha 1",
+                           "Linha 2", "Linha 3", "Linha 4"};
+        QTest::addRow("display messages")
+            << "config2"
+            << QStringList{"Linha 1", "Linha 2", "Linha 3", "Linha 4", "Exibir linhas vazias"};
+        QTest::addRow("terminal editor")
+            << "terminais"
+            << QStringList{"IP Terminal", "IP Servidor", "Gateway", "Máscara da rede",
+                           "Interface de rede", "Contraste", "Tempo de exibição", "Modo quieto",
+                           "SSID", "Protocolo de segurança", "Senha"} +
+                   linhas8;
+        QTest::addRow("product form")
+            << "formulario"
+            << QStringList{"Código", "Preço varejo", "Preço atacado", "Peso", "NCM", "Origem"};
+    }
+
+    void fieldsOfAFormLineUp()
+    {
+        QFETCH(QString, view);
+        QFETCH(QStringList, captions);
+        showView(view);
+        window->resize(1000, 640);
+        pagetest::settleLayouts();
+        QStringList lefts;
+        QSet<int> distinct;
+        for (const QString& caption : captions) {
+            const BaseEditRow* found = nullptr;
+            for (const BaseEditRow* row : window->findChildren<BaseEditRow*>())
+                if (row->isVisible() && uitest::labelTexts(const_cast<BaseEditRow*>(row))
+                                            .contains(caption))
+                    found = row;
+            QVERIFY2(found, qPrintable(caption));
+            const int left = editorLeft(found, caption);
+            distinct << left;
+            lefts << QString("%1 at %2").arg(caption).arg(left);
+        }
+        QVERIFY2(distinct.size() == 1, qPrintable(lefts.join(", ")));
+    }
+
+    void shortLinesOfTheDefaultsAreAlike()
+    {
+        showView("config0");
+        window->resize(1000, 640);
+        pagetest::settleLayouts();
+        QSet<int> heights;
+        QStringList shown;
+        for (const QString& caption :
+             {"IP Servidor", "IP Gateway", "Máscara de\nrede", "Contraste", "Modo quieto",
+              "Tempo de exibição (segundos)", "Interface"}) {
+            BaseEditRow* row = uitest::row(window->findChild<ConfigPage*>(), caption);
+            QVERIFY2(row, qPrintable(caption));
+            heights << row->height();
+            shown << QString("%1: %2").arg(caption).arg(row->height());
+        }
+        QVERIFY2(heights.size() == 1, qPrintable(shown.join(", ")));
+    }
+
+    // The window as the program starts it: no terminal known or chosen, the terminal page
+    // shown because the controller announced its (empty) list.
+    void startWindowShowsWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : operatorSizes)
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+
+    void startWindowShowsWhole()
+    {
+        QFETCH(QSize, size);
+        ViewController startHub;
+        MainWindow start(&startHub);
+        emit startHub.zuvController.terminaisChanged();
+        start.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&start));
+        start.resize(size);
+        pagetest::settleLayouts();
+        QVERIFY(uitest::screenshot(
+            &start, QString("start-%1x%2").arg(size.width()).arg(size.height())));
+        QCOMPARE(start.size(), size);
+        QVERIFY(start.findChild<TerminaisPage*>()->isVisible());
+        const QStringList cut = cutTexts(&start);
+        QVERIFY2(cut.isEmpty(), qPrintable("\n" + cut.join('\n')));
+        const QString rows = sixRowsShown(&start);
+        QVERIFY2(rows.isEmpty(), qPrintable(rows));
+    }
+
+    // The terminal page with no, short and long addresses, before and after choosing one,
+    // reached from another size: the arrangement follows the width alone.
+    void terminalPageShowsWhole_data()
+    {
+        QTest::addColumn<QString>("addresses");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : operatorSizes)
+            for (const char* addresses : {"none", "short", "long"})
+                for (bool chosen : {false, true}) {
+                    if (chosen && QByteArray(addresses) == "none")
+                        continue;
+                    QTest::addRow("%s%s %dx%d", addresses, chosen ? " chosen" : "",
+                                  size.width(), size.height())
+                        << QString(addresses) << chosen << size;
+                }
+    }
+
+    void terminalPageShowsWhole()
+    {
+        QFETCH(QString, addresses);
+        QFETCH(bool, chosen);
+        QFETCH(QSize, size);
+        bool emptyArrangement = false;
+        {
+            ViewController emptyHub;
+            MainWindow empty(&emptyHub);
+            emit emptyHub.zuvController.terminaisChanged();
+            empty.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&empty));
+            empty.resize(size);
+            pagetest::settleLayouts();
+            emptyArrangement = sideBySide(&empty);
+        }
+        ViewController pageHub;
+        MainWindow page(&pageHub);
+        emit pageHub.zuvController.terminaisChanged();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // Another size first: the arrangement must not remember it.
+        page.resize(size.width() > 900 ? QSize(800, 600) : QSize(1400, 900));
+        pagetest::settleLayouts();
+        const QStringList ips = addresses == "short"
+                                    ? QStringList{"10.0.0.5", "10.0.0.6"}
+                                    : addresses == "long"
+                                          ? QStringList{"255.255.255.255", "192.168.100.200"}
+                                          : QStringList{};
+        for (int i = 0; i < ips.size(); ++i)
+            emit pageHub.zuvController.terminalConectado(
+                terminal(&pageHub, ips.at(i), QString("AA:BB:CC:DD:EE:%1").arg(10 + i)));
+        emit pageHub.zuvController.terminaisChanged();
+        page.resize(size);
+        pagetest::settleLayouts();
+        if (chosen) {
+            auto* view = page.findChild<TerminaisList*>()->findChild<QListView*>();
+            const QRect first = view->visualRect(view->model()->index(0, 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+            pagetest::settleLayouts();
+            QVERIFY(!page.findChild<TerminaisEditHeader*>()->findChild<QLabel*>()->text().isEmpty());
+        }
+        QVERIFY(uitest::screenshot(&page, QString("terminals-%1%2-%3x%4")
+                                              .arg(addresses, chosen ? "-chosen" : "")
+                                              .arg(size.width())
+                                              .arg(size.height())));
+        QCOMPARE(sideBySide(&page), emptyArrangement);
+        const QStringList cut = cutTexts(&page);
+        QVERIFY2(cut.isEmpty(), qPrintable("\n" + cut.join('\n')));
+        const QString rows = sixRowsShown(&page);
+        QVERIFY2(rows.isEmpty(), qPrintable(rows));
+    }
 
     void everyTextShowsWhole_data()
     {

@@ -60,6 +60,16 @@ ZuvConfig::~ZuvConfig() = default;
 
 void ZuvConfig::buildLayout()
 {
+    BaseEditRow::lineUp({ssid, seguranca, senha, linhas[0], linhas[1], linhas[2], linhas[3],
+                         linhas[4], linhas[5], linhas[6], linhas[7]});
+    // The rows of the short lines alike in height, the two-line caption's included.
+    const QList<BaseEditRow*> shortLines = {ipServidor, gateway, netmask, contraste,
+                                            quieto,     tempoExibicao, interfaceRede};
+    int height = 0;
+    for (BaseEditRow* row : shortLines)
+        height = qMax(height, row->sizeHint().height());
+    for (BaseEditRow* row : shortLines)
+        row->setMinimumHeight(height);
     auto* form = new QVBoxLayout;
     form->addLayout(line(ipServidor), 0);
     form->addLayout(line(gateway, netmask), 0);
@@ -75,8 +85,13 @@ void ZuvConfig::buildLayout()
     auto* content = new QWidget;
     content->setObjectName("scrollContentWidget");
     content->setStyleSheet("QWidget#scrollContentWidget{ background-color: rgba(0,0,0,0); }");
+    // Two thirds of the width, but never less than the short lines need side by side.
+    auto* formColumn = new QWidget;
+    formColumn->setLayout(form);
+    form->setContentsMargins(0, 0, 0, 0);
+    formColumn->setMinimumWidth(formColumn->sizeHint().width());
     auto* columns = new QHBoxLayout(content);
-    columns->addLayout(form, 2);
+    columns->addWidget(formColumn, 2);
     columns->addStretch(1);
 
     auto* area = new VerticalScrollArea;

@@ -54,7 +54,7 @@ MessageDialogBox::~MessageDialogBox() = default;
 
 void MessageDialogBox::setText(QString text)
 {
-    message->setText(plainMessage(text));
+    showWhole(plainMessage(text));
 }
 
 void MessageDialogBox::appendText(QString text)
@@ -63,7 +63,17 @@ void MessageDialogBox::appendText(QString text)
     const QLatin1Char newline('\n');
     if ((newline + message->text() + newline).contains(newline + added + newline))
         return;
-    message->setText(message->text() + QLatin1Char('\n') + added);
+    showWhole(message->text() + QLatin1Char('\n') + added);
+}
+
+// A wrapping label guesses a narrow width for itself: the text takes the width it
+// needs, up to the box's, before it wraps.
+void MessageDialogBox::showWhole(const QString& text)
+{
+    message->setText(text);
+    const QRect widest(0, 0, message->maximumWidth(), QWIDGETSIZE_MAX);
+    message->setMinimumSize(
+        message->fontMetrics().boundingRect(widest, Qt::TextWordWrap, text).size());
 }
 
 void MessageDialogBox::setCancelVisible(bool visible)

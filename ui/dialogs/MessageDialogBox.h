@@ -25,6 +25,8 @@ signals:
     void okClicked();
 
 private:
+    void showWhole(const QString& text);
+
     QLabel* message;
     Button* ok;
     Button* cancel;

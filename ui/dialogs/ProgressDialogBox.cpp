@@ -9,9 +9,10 @@
 
 namespace {
 
+// The percentage in the heaviest face of the 0-99 scale (style sheets read 700 as that).
 const char* const kStyle =
     "ProgressDialogBox{background-color: #BECBF8;border-radius: 10px;}"
-    "QProgressBar{color: black;font: 87 10pt \"Arial Black\";}"
+    "QProgressBar{color: black;font: 700 10pt \"Arial Black\";}"
     "QProgressBar:horizontal {}"
     "QProgressBar::chunk:horizontal {background-color: qlineargradient(spread:pad, x1:0, "
     "y1:0.625, x2:1, y2:0.653, stop:0 rgba(1, 5, 59, 255), stop:1 rgba(149, 161, 200, "
@@ -35,7 +36,7 @@ ProgressDialogBox::ProgressDialogBox(ViewController* viewController, QWidget* pa
     setStyleSheet(QLatin1String(kStyle));
     setMaximumSize(400, 300);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    progressBar->setAlignment(Qt::AlignHCenter);
+    progressBar->setAlignment(Qt::AlignCenter);
     progressBar->setMinimumWidth(250);
     ok->setMinimumSize(80, 30);
     auto* layout = new QVBoxLayout(this);

@@ -73,6 +73,7 @@ ProductDialogBox::ProductDialogBox(ViewController* hub, QWidget* parent)
     for (BaseEditRow* row : std::initializer_list<BaseEditRow*>{codigo, descricao, varejo, atacado,
                                                                 pesoqtd, ncm, origem})
         layout->addWidget(row);
+    BaseEditRow::lineUp({codigo, varejo, atacado, pesoqtd, ncm, origem});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (Button* button : {ok, limpar, cancelar, deletar}) {

@@ -11,12 +11,14 @@
 #include <QItemSelectionModel>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
-// The widest text a column usually holds: a 13-digit code, a price in the millions.
+// The widest text a column usually holds: a 13-digit code, a price in the millions,
+// an 8-digit NCM.
 QString usualWidest(int column)
 {
     switch (column) {
@@ -25,17 +27,29 @@ QString usualWidest(int column)
     case ProdutoModel::VarejoColumn:
     case ProdutoModel::AtacadoColumn:
         return QStringLiteral("1.234.567,89");
+    case ProdutoModel::PesoColumn:
+        return QStringLiteral("12.345,67");
+    case ProdutoModel::NcmColumn:
+        return QStringLiteral("00000000");
+    case ProdutoModel::OrigemColumn:
+        return QStringLiteral("Importado");
     default:
         return QString();
     }
 }
 
-// Width of a cell that shows `text` whole, with the margins the view draws around it.
+// Width of a cell that shows `text` whole, measured as the view measures its cells.
 int cellWidth(const QTableView* table, const QString& text)
 {
-    const int margin =
-        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    return table->fontMetrics().horizontalAdvance(text) + 2 * margin + 1;
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.font = table->font();
+    option.fontMetrics = table->fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    const QSize cell =
+        table->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table);
+    return cell.width() + (table->showGrid() ? 1 : 0);
 }
 
 } // namespace
@@ -64,10 +78,13 @@ ProdutosPage::ProdutosPage(ViewController* hub, QWidget* parent)
     connect(filter, &ProdutosFilter::deleteSelectedClicked, this, &ProdutosPage::deleteSelected);
     connect(&viewController->dbController, &DbController::produtosChanged, this,
             &ProdutosPage::keepIdColumnHidden);
-    connect(&viewController->dbController, &DbController::produtosChanged, this,
-            &ProdutosPage::fitColumns);
+    // The description follows whatever width the operator gives the others.
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != ProdutoModel::DescricaoColumn)
+            fillWithDescription();
+    });
     table->viewport()->installEventFilter(this);
-    fitColumns();
+    setUsualWidths();
 }
 
 ProdutosPage::~ProdutosPage() = default;
@@ -78,6 +95,9 @@ void ProdutosPage::buildTable()
     table->setModel(proxyModel);
     table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     table->verticalHeader()->hide();
+    // One line of text a row; never lower than that line needs.
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
     table->verticalHeader()->setDefaultSectionSize(15);
     // The description fills the width left over (see fillWithDescription).
     table->setAlternatingRowColors(true);
@@ -114,18 +134,18 @@ void ProdutosPage::keepIdColumnHidden()
     table->hideColumn(ProdutoModel::IdColumn);
 }
 
-void ProdutosPage::fitColumns()
+void ProdutosPage::setUsualWidths()
 {
-    // The columns show their header and their usual contents whole (the operator may
-    // still widen them); the description takes what is left.
+    // Once, from the usual contents rather than the rows of the moment: an empty table
+    // would fit them to nothing, and refitting on every change would throw away the
+    // widths the operator set. The description takes what is left.
+    table->ensurePolished();
+    const QHeaderView* header = table->horizontalHeader();
     for (int column = 0; column < proxyModel->columnCount(); ++column) {
         if (column == ProdutoModel::DescricaoColumn || table->isColumnHidden(column))
             continue;
-        table->resizeColumnToContents(column);
-        const QString widest = usualWidest(column);
-        if (!widest.isEmpty())
-            table->setColumnWidth(column,
-                                  qMax(table->columnWidth(column), cellWidth(table, widest)));
+        table->setColumnWidth(column, qMax(header->sectionSizeHint(column),
+                                           cellWidth(table, usualWidest(column))));
     }
     fillWithDescription();
 }

@@ -25,15 +25,13 @@ public slots:
     void deleteSelected();
     void keepIdColumnHidden();
 
-private slots:
-    void fitColumns();
-
 protected:
     // Follows the table's width with the description column.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildTable();
+    void setUsualWidths();
     void fillWithDescription();
 
     ViewController* viewController;

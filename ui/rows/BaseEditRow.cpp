@@ -23,7 +23,41 @@ QHBoxLayout* BaseEditRow::layOutCaption(QLabel* caption)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(caption);
     layout->addStretch();
+    captionLabel = caption;
+    captionLine = layout;
     return layout;
+}
+
+void BaseEditRow::lineUp(const QList<BaseEditRow*>& rows)
+{
+    int widest = 0;
+    for (const BaseEditRow* row : rows)
+        if (row->captionLabel)
+            widest = qMax(widest, row->captionLabel->sizeHint().width());
+    for (BaseEditRow* row : rows)
+        if (row->captionLabel)
+            row->editorsAfterCaption(widest);
+}
+
+void BaseEditRow::editorsAfterCaption(int captionWidth)
+{
+    captionLabel->setMinimumWidth(captionWidth);
+    // The room between caption and editor moves behind the editor, unless the editor
+    // takes that room itself.
+    QLayoutItem* room = captionLine->itemAt(1);
+    if (!room || !room->spacerItem())
+        return;
+    captionLine->removeItem(room);
+    delete room;
+    bool editorExpands = false;
+    for (int i = 1; i < captionLine->count(); ++i) {
+        const QLayoutItem* item = captionLine->itemAt(i);
+        // Octet fields want room but are capped: they stay together at the caption.
+        editorExpands |= (item->expandingDirections() & Qt::Horizontal) &&
+                         item->maximumSize().width() > item->sizeHint().width();
+    }
+    if (!editorExpands)
+        captionLine->addStretch();
 }
 
 void BaseEditRow::layOutLineEdit(QLabel* caption, QLineEdit* field)

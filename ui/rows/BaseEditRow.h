@@ -2,6 +2,7 @@
 
 #include "widgets/CustomWidget.h"
 
+#include <QList>
 #include <QString>
 
 class QHBoxLayout;
@@ -18,6 +19,10 @@ public:
     explicit BaseEditRow(QWidget* parent = nullptr);
     ~BaseEditRow() override;
 
+    // Lines the rows of one form up: every caption as wide as the widest, every editor
+    // starting right after it, in one column.
+    static void lineUp(const QList<BaseEditRow*>& rows);
+
 signals:
     void textChanged();
 
@@ -33,4 +38,10 @@ protected:
     QHBoxLayout* layOutCaption(QLabel* caption);
     // Caption on the left, the line edit on the right; its edits are the row's edits.
     void layOutLineEdit(QLabel* caption, QLineEdit* field);
+
+private:
+    void editorsAfterCaption(int captionWidth);
+
+    QLabel* captionLabel = nullptr;
+    QHBoxLayout* captionLine = nullptr;
 };

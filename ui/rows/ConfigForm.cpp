@@ -9,8 +9,13 @@
 ConfigForm::ConfigForm(const QList<QWidget*>& rows, const QString& help) : salvar(newSaveButton())
 {
     auto* column = new QVBoxLayout;
-    for (QWidget* row : rows)
+    QList<BaseEditRow*> editRows;
+    for (QWidget* row : rows) {
         column->addWidget(row);
+        if (auto* editRow = qobject_cast<BaseEditRow*>(row))
+            editRows << editRow;
+    }
+    BaseEditRow::lineUp(editRows);
     column->addWidget(salvar);
     column->addStretch();
     addLayout(column, 0);

@@ -9,10 +9,14 @@ PasswordRow::PasswordRow(QString captionText, QWidget* parent)
     applyRowLook(60);
     field.setEchoMode(QLineEdit::Password);
     field.setMinimumWidth(200);
+    // Takes the row's width like the other text fields, in the same column as theirs.
+    field.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* grid = new QGridLayout;
     grid->addWidget(&field, 0, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("Mostrar senha")), 1, 2);
     grid->addWidget(&showBox, 1, 3);
+    // A field spanning columns counts for none of them: the free column takes the room.
+    grid->setColumnStretch(0, 1);
     QHBoxLayout* layout = layOutCaption(&caption);
     layout->addLayout(grid);
     connect(&showBox, &QCheckBox::toggled, this, &PasswordRow::toggleEchoMode);

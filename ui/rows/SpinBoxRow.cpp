@@ -8,7 +8,8 @@ SpinBoxRow::SpinBoxRow(QString captionText, QWidget* parent)
     applyRowLook();
     spinBox.setRange(1, 99);
     spinBox.setValue(1);
-    spinBox.setMaximumWidth(50);
+    // 50 pixels, unless the font needs more for "99" and the arrows.
+    spinBox.setMaximumWidth(qMax(50, spinBox.sizeHint().width()));
     QHBoxLayout* layout = layOutCaption(&caption);
     layout->addWidget(&spinBox);
 }

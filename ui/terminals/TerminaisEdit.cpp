@@ -16,6 +16,7 @@
 
 #include <QDebug>
 #include <QFutureWatcher>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -92,22 +93,71 @@ void TerminaisEdit::buildLayout()
     auto* content = new QWidget;
     content->setObjectName("scrollContentWidget");
     content->setStyleSheet("QWidget#scrollContentWidget{ background-color: rgba(0,0,0,0); }");
-    auto* rows = new QVBoxLayout(content);
-    const QList<BaseEditRow*> form = {ipTerminal,    ipServidor, gateway,       netmask,
-                                      interfaceRede, contraste,  tempoExibicao, quieto,
-                                      ssid,          seguranca,  senha};
-    for (BaseEditRow* row : form)
-        rows->addWidget(row);
-    for (TextEditRow* linha : linhas)
-        rows->addWidget(linha);
-    rows->addStretch();
+    rowsLayout = new QVBoxLayout(content);
+    for (BaseEditRow* row : formRows())
+        rowsLayout->addWidget(row);
+    BaseEditRow::lineUp(formRows());
+    rowsLayout->addStretch();
 
-    auto* area = new VerticalScrollArea;
+    area = new VerticalScrollArea;
     area->setWidget(content);
-    auto* layout = new QVBoxLayout;
-    layout->addWidget(header);
-    layout->addWidget(area);
-    setLayout(layout);
+    editorLayout = new QVBoxLayout;
+    editorLayout->addWidget(header);
+    editorLayout->addWidget(area);
+    setLayout(editorLayout);
+}
+
+QList<BaseEditRow*> TerminaisEdit::formRows() const
+{
+    QList<BaseEditRow*> rows = {ipTerminal,    ipServidor, gateway,       netmask,
+                                interfaceRede, contraste,  tempoExibicao, quieto,
+                                ssid,          seguranca,  senha};
+    for (TextEditRow* linha : linhas)
+        rows << linha;
+    return rows;
+}
+
+int TerminaisEdit::sideBySideWidth() const
+{
+    int rows = 0;
+    for (const BaseEditRow* row : formRows())
+        rows = qMax(rows, row->minimumSizeHint().width());
+    const QMargins content = rowsLayout->contentsMargins();
+    const int form = content.left() + rows + content.right() + 2 * area->frameWidth() +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    const QMargins margins = editorLayout->contentsMargins();
+    return margins.left() + qMax(header->minimumSizeHint().width(), form) + margins.right();
+}
+
+void TerminaisEdit::resizeEvent(QResizeEvent* event)
+{
+    CustomWidget::resizeEvent(event);
+    // The header stays in sight unless it would leave the form fewer than six rows;
+    // then it scrolls with them.
+    setHeaderScrolls(!sixRowsBelowHeader());
+}
+
+bool TerminaisEdit::sixRowsBelowHeader() const
+{
+    const QMargins margins = editorLayout->contentsMargins();
+    const int headerHeight = header->heightAt(width() - margins.left() - margins.right());
+    const int form = height() - margins.top() - margins.bottom() - editorLayout->spacing() -
+                     headerHeight - 2 * area->frameWidth();
+    const int rows = 6;
+    const int rowHeight = formRows().first()->sizeHint().height();
+    const int needed = rowsLayout->contentsMargins().top() + rows * rowHeight +
+                       (rows - 1) * rowsLayout->spacing();
+    return form >= needed;
+}
+
+void TerminaisEdit::setHeaderScrolls(bool scrolls)
+{
+    QBoxLayout* from = scrolls ? static_cast<QBoxLayout*>(editorLayout) : rowsLayout;
+    QBoxLayout* to = scrolls ? static_cast<QBoxLayout*>(rowsLayout) : editorLayout;
+    if (to->indexOf(header) >= 0)
+        return;
+    from->removeWidget(header);
+    to->insertWidget(0, header);
 }
 
 QList<BaseEditRow*> TerminaisEdit::allRows() const

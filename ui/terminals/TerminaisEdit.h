@@ -4,6 +4,7 @@
 #include "widgets/CustomWidget.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,9 @@ class PasswordRow;
 class SpinBoxRow;
 class TerminaisEditHeader;
 class TextEditRow;
+class QResizeEvent;
+class QVBoxLayout;
+class VerticalScrollArea;
 class ViewController;
 
 // Form of one terminal configuration: read from a terminal or from the stored
@@ -30,6 +34,12 @@ class TerminaisEdit : public CustomWidget
 public:
     explicit TerminaisEdit(ViewController* viewController, QWidget* parent = nullptr);
     ~TerminaisEdit() override;
+
+    // Width the editor needs beside the list: its header in its narrowest arrangement
+    // above the form.
+    int sideBySideWidth() const;
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 signals:
     void removerTerminal(QString ip);
@@ -49,6 +59,9 @@ private:
     void createRows();
     QList<BaseEditRow*> allRows() const;
     void buildLayout();
+    QList<BaseEditRow*> formRows() const;
+    void setHeaderScrolls(bool scrolls);
+    bool sixRowsBelowHeader() const;
     void setRows(const QStringList& values, bool olderGeneration);
     void showRead(const QStringList& configs, const QString& version);
 
@@ -66,6 +79,9 @@ private:
     PasswordRow* senha;
     std::array<TextEditRow*, 8> linhas;
     TerminaisEditHeader* header;
+    QVBoxLayout* editorLayout = nullptr;
+    QVBoxLayout* rowsLayout = nullptr;
+    VerticalScrollArea* area = nullptr;
     // The terminal last chosen; a read answers only while its terminal is still the one shown.
     std::unique_ptr<Terminal> shown;
     // Terminals ("ip:port") whose read is on its way: one read per terminal at a time.

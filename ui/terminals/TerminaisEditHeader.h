@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class Button;
 class QGridLayout;
 class QResizeEvent;
 class Terminal;
@@ -23,6 +24,11 @@ public:
     // While the chosen terminal's configuration is on its way, the header says so.
     void setReading(bool reading);
 
+    // The narrowest arrangement: one fact a line, the buttons two a line.
+    QSize minimumSizeHint() const override;
+    // The height of the arrangement that a width gives.
+    int heightAt(int width) const;
+
 signals:
     void enviarClicked(QString ip, QString porta);
     void removerTerminalClicked(QString ip);
@@ -35,13 +41,16 @@ public slots:
     void enviarTodos();
 
 protected:
-    // Two facts a line where the width allows, one a line otherwise.
+    // Facts and buttons take as many lines as the width asks for, whatever they show.
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildLayout();
-    void arrangeFacts(bool twoColumns);
-    int twoColumnWidth() const;
+    void keepUsualWidths();
+    void arrange(bool factsInTwoColumns, bool buttonsOnOneLine);
+    void arrangeForWidth(int width);
+    int factsWidth(bool inTwoColumns) const;
+    int buttonsWidth(bool onOneLine) const;
 
     QLabel ip;
     QLabel porta;
@@ -53,7 +62,11 @@ private:
     QLabel reading;
     ViewController* viewController;
     QGridLayout* grid = nullptr;
+    QGridLayout* buttonGrid = nullptr;
     QList<QLabel*> captions;
     QList<QLabel*> values;
+    QList<Button*> buttons;
     bool twoColumns = false;
+    bool oneLine = false;
+    bool arranged = false;
 };

@@ -38,16 +38,28 @@ TerminaisPage::~TerminaisPage()
 void TerminaisPage::resizeEvent(QResizeEvent* event)
 {
     CustomWidget::resizeEvent(event);
+    arrange(width() >= sideBySideWidth());
+}
+
+// From the width alone, never from what the list holds or showed before: the list as
+// wide as its usual longest row, then the editor.
+int TerminaisPage::sideBySideWidth() const
+{
     const QMargins margins = layout->contentsMargins();
-    const int sideBySide = margins.left() + list->minimumSizeHint().width() + layout->spacing() +
-                           edit->minimumSizeHint().width() + margins.right();
-    const bool wide = width() >= sideBySide;
-    layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    // Above the editor, the list keeps to a few rows and leaves the height to the form.
-    const int fewRows = 4;
+    return margins.left() + list->minimumSizeHint().width() + layout->spacing() +
+           edit->sideBySideWidth() + margins.right();
+}
+
+void TerminaisPage::arrange(bool sideBySide)
+{
+    layout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Beside the editor the list takes the width of its rows and no more; above it, a
+    // few rows, leaving the height to the form.
+    const int fewRows = 3;
     const QMargins listMargins = list->layout()->contentsMargins();
     const int fewRowsHeight =
         listMargins.top() + fewRows * (list->fontMetrics().lineSpacing() + 2) +
         2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + listMargins.bottom();
-    list->setMaximumHeight(wide ? QWIDGETSIZE_MAX : fewRowsHeight);
+    list->setMaximumHeight(sideBySide ? QWIDGETSIZE_MAX : fewRowsHeight);
+    list->setMaximumWidth(sideBySide ? list->minimumSizeHint().width() : QWIDGETSIZE_MAX);
 }

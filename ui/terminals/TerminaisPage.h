@@ -23,6 +23,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int sideBySideWidth() const;
+    void arrange(bool sideBySide);
+
     ViewController* viewController;
     TerminaisModel* model;
     QBoxLayout* layout;

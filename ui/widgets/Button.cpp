@@ -2,7 +2,8 @@
 
 namespace {
 
-const char* const kOpening = "Button{font: 75 10pt \"Arial\";background-color: ";
+// Style sheets read a bare font weight on the CSS scale: "bold" is the weight meant.
+const char* const kOpening = "Button{font: bold 10pt \"Arial\";background-color: ";
 
 // Pressed and checked swap the light and dark edges so the button looks sunk.
 const char* const kClosing =
@@ -21,7 +22,7 @@ const char* const kClosing =
     "border-right-color: beige;border-bottom-color: beige;"
     "border-top-width: 3px;border-left-width: 3px;"
     "border-right-width: 2px;border-bottom-width: 2px;}"
-    "Button:disabled{font: 75 10pt \"Arial\";background-color: lightgray;"
+    "Button:disabled{font: bold 10pt \"Arial\";background-color: lightgray;"
     "border-style: outset;border-radius: 7px;"
     "border-top-color: beige;border-left-color: beige;"
     "border-right-color: #333;border-bottom-color: #333;"

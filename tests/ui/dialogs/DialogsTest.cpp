@@ -7,6 +7,7 @@
 #include "dialogs/ProgressDialog.h"
 #include "widgets/Button.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -39,6 +40,9 @@ private slots:
     void progressOutOfRangeChangesNothing();
     void progressSecondOpeningKeepsLastValue();
     void progressOkClosesOverlay();
+    void progressTextIsCentredAndHeavy();
+    void messageTakesTheWidthItNeeds_data();
+    void messageTakesTheWidthItNeeds();
 
 private:
     std::unique_ptr<ViewController> hub;
@@ -229,6 +233,80 @@ void DialogsTest::progressOkClosesOverlay()
     auto* stack = qobject_cast<QStackedLayout*>(dialog->layout());
     QTest::mouseClick(button(stack->currentWidget(), "Ok"), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
+}
+
+void DialogsTest::progressTextIsCentredAndHeavy()
+{
+    ProgressDialog progress(hub.get());
+    progress.resize(500, 300);
+    progress.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&progress));
+    emit hub->dbController.updateProgress(42);
+    auto* bar = progress.findChild<QProgressBar*>();
+    QCOMPARE(bar->text(), QString("42%"));
+    QVERIFY2(bar->font().weight() >= QFont::Bold, qPrintable(QString::number(bar->font().weight())));
+    QCOMPARE(bar->alignment(), Qt::AlignCenter);
+    // The text's dark pixels, right of the filled part: centred in the bar's height.
+    const QImage image = bar->grab().toImage();
+    int top = image.height(), bottom = -1;
+    for (int x = image.width() * 45 / 100; x < image.width() * 70 / 100; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y).lightness() < 80) {
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+    QVERIFY2(bottom >= 0, "no dark text pixels");
+    const int middle = image.height() / 2;
+    QVERIFY2(qAbs((top + bottom) / 2 - middle) <= 2,
+             qPrintable(QString("text rows %1..%2, bar height %3")
+                            .arg(top)
+                            .arg(bottom)
+                            .arg(image.height())));
+}
+
+void DialogsTest::messageTakesTheWidthItNeeds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("short confirmation") << "Configuração salva";
+    QTest::addRow("import error")
+        << "Erro na importação do arquivo.3 linha(s) com erro,<br></br>verifique a "
+           "quantidade de colunas.";
+    QTest::addRow("longer than the box")
+        << "Erro na importação, execucao: database is locked ao gravar o arquivo "
+           "/home/loja/importacao/produtos-da-semana-com-precos-novos.csv";
+}
+
+void DialogsTest::messageTakesTheWidthItNeeds()
+{
+    QFETCH(QString, text);
+    // As in the window: the overlay is hidden until the message comes.
+    QWidget window;
+    auto* overlay = new Dialog(hub.get(), &window);
+    overlay->resize(800, 600);
+    overlay->hide();
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    connect(hub.get(), &ViewController::openDialog, overlay, &Dialog::showMessage);
+    emit hub->openDialog(text, false);
+    auto* stack = qobject_cast<QStackedLayout*>(overlay->layout());
+    auto* label = stack->currentWidget()->findChild<QLabel*>();
+    QTRY_VERIFY(label->isVisible());
+    QCoreApplication::processEvents();
+    QWidget* box = label->parentWidget();
+    QVERIFY2(box->width() <= 400, qPrintable(QString::number(box->width())));
+    // As few lines as the widest box allows: wrapped only where 400 px cannot hold a line.
+    const QMargins margins = box->layout()->contentsMargins();
+    const int widest = 400 - margins.left() - margins.right();
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, widest, 10000),
+                                                          Qt::TextWordWrap, label->text());
+    QVERIFY2(label->width() >= needed.width() && label->height() <= needed.height(),
+             qPrintable(QString("label %1x%2, text needs %3x%4")
+                            .arg(label->width())
+                            .arg(label->height())
+                            .arg(needed.width())
+                            .arg(needed.height())));
+    QVERIFY(label->height() >= needed.height());
 }
 
 ZUV_TEST_MAIN(DialogsTest)

@@ -1,8 +1,10 @@
 #include "TestMain.h"
 #include "UiTestHelpers.h"
 
+#include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
 #include "ViewController.h"
+#include "products/ProductDialog.h"
 #include "products/ProdutosPage.h"
 
 #include <QApplication>
@@ -36,9 +38,16 @@ private slots:
     void filterAppliesOnFiltrarOnly_data();
     void filterAppliesOnFiltrarOnly();
     void novoProdutoOpensEmptyForm();
+    void filterStaysAfterSortAndSave();
+    void columnsShowTheirContentsAfterAnEmptyTable();
+    void operatorWidthSurvivesAChange();
+    void descriptionShowsOnOneLine();
 
 private:
     QStringList shownCodes();
+    void filterBy(const QString& text, const QString& columnName);
+    void clickHeader(int column);
+    void addLongProduct();
     void select(const QList<int>& rows);
     bool waitForDelete(QSignalSpy& finished);
 
@@ -290,6 +299,133 @@ void ProdutosPageTest::novoProdutoOpensEmptyForm()
     connect(hub.get(), &ViewController::showAddProduct, this, [&order]() { order << "show"; });
     QTest::mouseClick(uitest::button(page.get(), "Novo produto"), Qt::LeftButton);
     QCOMPARE(order, (QStringList{"clear", "show"}));
+}
+
+// Types the filter and picks its column as the operator does, then clicks "Filtrar".
+void ProdutosPageTest::filterBy(const QString& text, const QString& columnName)
+{
+    auto* field = page->findChild<QLineEdit*>();
+    auto* columns = page->findChild<QComboBox*>();
+    QVERIFY(field && columns);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+    columns->setFocus();
+    // The combo box takes the first letters of an entry.
+    QTest::keyClicks(columns, columnName.left(3));
+    QCOMPARE(columns->currentText(), columnName);
+    QTest::mouseClick(uitest::button(page.get(), "Filtrar"), Qt::LeftButton);
+}
+
+void ProdutosPageTest::clickHeader(int column)
+{
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+void ProdutosPageTest::addLongProduct()
+{
+    QVERIFY2(hub->dbController.insertProduct(0, "7898145421234",
+                                             "Feijao carioca tipo 1 marca Boa Safra pacote 1 kg",
+                                             "1.234.567,89", "1.234.000,00", "1.000,00",
+                                             "10063021", "1"),
+             qPrintable(hub->dbController.lastError()));
+}
+
+void ProdutosPageTest::filterStaysAfterSortAndSave()
+{
+    ProductDialog form(hub.get());
+    connect(hub.get(), &ViewController::fillProductForm, &form, &ProductDialog::fillProductForm);
+    filterBy("arroz", "Descrição");
+    QCOMPARE(table->model()->rowCount(), 4);
+    clickHeader(ProdutoModel::VarejoColumn);
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(ProdutoModel::VarejoColumn));
+    QCOMPARE(table->model()->rowCount(), 4);
+
+    const QRect cell = table->visualRect(table->model()->index(0, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QSignalSpy changed(&hub->dbController, &DbController::produtosChanged);
+    form.show();
+    QTest::mouseClick(uitest::button(&form, "Ok"), Qt::LeftButton);
+    QVERIFY(changed.count() >= 1);
+
+    QCOMPARE(hub->dbController.getProxyModel()->sortColumn(), int(ProdutoModel::DescricaoColumn));
+    QStringList shown;
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        shown << table->model()->index(r, ProdutoModel::DescricaoColumn).data().toString();
+    QCOMPARE(shown.size(), 4);
+    for (const QString& descricao : shown)
+        QVERIFY2(descricao.contains("arroz", Qt::CaseInsensitive), qPrintable(descricao));
+}
+
+void ProdutosPageTest::columnsShowTheirContentsAfterAnEmptyTable()
+{
+    page->resize(1400, 500);
+    filterBy("nada assim", "Descrição");
+    QCOMPARE(table->model()->rowCount(), 0);
+    addLongProduct(); // the catalogue changes while the table shows nothing
+    QCOMPARE(table->model()->rowCount(), 0);
+    filterBy("", "Descrição");
+    QVERIFY(table->model()->rowCount() > 0);
+    for (int column = 0; column < ProdutoModel::IdColumn; ++column) {
+        if (column == ProdutoModel::DescricaoColumn)
+            continue;
+        const QString name = table->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(table->columnWidth(column) >= static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(column),
+                 qPrintable(QString("%1: %2 < %3")
+                                .arg(name)
+                                .arg(table->columnWidth(column))
+                                .arg(static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(column))));
+    }
+}
+
+void ProdutosPageTest::operatorWidthSurvivesAChange()
+{
+    page->resize(1400, 500);
+    QTRY_COMPARE(table->viewport()->width() > 1200, true);
+    QHeaderView* header = table->horizontalHeader();
+    const int column = ProdutoModel::CodigoColumn;
+    const int before = table->columnWidth(column);
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const int y = header->height() / 2;
+    // A drag of the column's right edge, as with the mouse.
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
+    QMouseEvent move(QEvent::MouseMove, QPoint(edge + 60, y), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &move);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge + 60, y));
+    const int set = table->columnWidth(column);
+    QVERIFY2(set >= before + 50, qPrintable(QString("%1 -> %2").arg(before).arg(set)));
+    int total = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!table->isColumnHidden(c))
+            total += table->columnWidth(c);
+    QCOMPARE(total, table->viewport()->width());
+
+    addLongProduct();
+    QVERIFY(hub->dbController.loadData());
+    QCOMPARE(table->columnWidth(column), set);
+}
+
+void ProdutosPageTest::descriptionShowsOnOneLine()
+{
+    addLongProduct();
+    filterBy("Boa Safra", "Descrição");
+    QCOMPARE(table->model()->rowCount(), 1);
+    const QModelIndex cell = table->model()->index(0, ProdutoModel::DescricaoColumn);
+    table->setColumnWidth(ProdutoModel::CodigoColumn, page->width());
+    QVERIFY(!table->wordWrap());
+    QCOMPARE(table->textElideMode(), Qt::ElideRight);
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(),
+             QString("Feijao carioca tipo 1 marca Boa Safra pacote 1 kg"));
+    // One line of text, whole in the row's height.
+    QVERIFY2(table->rowHeight(0) >= table->fontMetrics().height(),
+             qPrintable(QString::number(table->rowHeight(0))));
+    QVERIFY(table->rowHeight(0) < 2 * table->fontMetrics().lineSpacing());
 }
 
 ZUV_TEST_MAIN(ProdutosPageTest)

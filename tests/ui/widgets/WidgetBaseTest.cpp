@@ -24,17 +24,18 @@ public:
 
 namespace {
 
+// The background above the caption: a bold caption covers the very centre.
 QColor centre(QWidget& widget)
 {
     const QImage image = widget.grab().toImage();
-    return image.pixelColor(image.width() / 2, image.height() / 2);
+    return image.pixelColor(image.width() / 2, image.height() / 5);
 }
 
 // Rows (or columns) of the border from one side towards the centre, along the middle.
 int borderWidth(const QImage& image, bool top)
 {
     const int x = image.width() / 2;
-    const QColor inside = image.pixelColor(x, image.height() / 2);
+    const QColor inside = image.pixelColor(x, image.height() / 5);
     int width = 0;
     for (int i = 0; i < image.height() / 2; ++i) {
         const int y = top ? i : image.height() - 1 - i;
@@ -76,6 +77,8 @@ private slots:
     void buttonsKeepTheirSize();
     void captionsKeepClearOfTheBorder_data();
     void captionsKeepClearOfTheBorder();
+    void captionsAreBold_data();
+    void captionsAreBold();
 };
 
 void WidgetBaseTest::panelPaintsItsRule()
@@ -201,6 +204,25 @@ void WidgetBaseTest::captionsKeepClearOfTheBorder()
              qPrintable(QString::number(button.sizeHint().width())));
     QVERIFY2(button.sizeHint().height() >= text.height() + bevel + room,
              qPrintable(QString::number(button.sizeHint().height())));
+}
+
+void WidgetBaseTest::captionsAreBold_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addRow("enabled") << true;
+    QTest::addRow("disabled") << false;
+}
+
+void WidgetBaseTest::captionsAreBold()
+{
+    QFETCH(bool, enabled);
+    QWidget window;
+    auto* button = new Button("Salvar", "#F2F5A9", &window);
+    button->setEnabled(enabled);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(button->font().weight(), int(QFont::Bold));
+    QCOMPARE(button->font().pointSize(), 10);
 }
 
 ZUV_TEST_MAIN(WidgetBaseTest)
