@@ -65,11 +65,11 @@ void reportConnection(int index, uint32_t generation)
     if (!server.eventsEnabled)
         return;
     {
-        std::lock_guard<std::mutex> lock(server.connectMutex);
         TerminalSlot& slot = server.slots[index];
         std::lock_guard<std::mutex> slotLock(slot.lock);
         if (!holdsConnection(slot, generation))
             return;
+        std::lock_guard<std::mutex> lock(server.connectMutex);
         server.pendingConnects[index] = {{textToAddress(slot.ip), slot.port}, generation};
     }
     postWindowMessage(server.hostWindow, server.msgWinReceiveData, 0, 0);

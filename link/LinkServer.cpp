@@ -39,6 +39,22 @@ void closeSockets()
     server.discoverySocket = kNoSocket;
 }
 
+// The connection's connect, still waiting, goes with it: the host never heard of it and has
+// nothing to undo. A connection the host was told of has its end queued, named by the
+// address it had. Slot lock held. True when a disconnect was queued.
+bool endConnection(int index, const TerminalSlot& slot)
+{
+    std::lock_guard<std::mutex> lock(server.connectMutex);
+    const auto pending = server.pendingConnects.find(index);
+    if (pending != server.pendingConnects.end() && pending->second.generation == slot.generation)
+        server.pendingConnects.erase(pending);
+    if (!server.eventsEnabled || server.announced[index] != slot.generation)
+        return false;
+    std::lock_guard<std::mutex> queue(server.disconnectMutex);
+    server.pendingDisconnects.push_back({{textToAddress(slot.ip), slot.port}, index});
+    return true;
+}
+
 bool openReaderWakes()
 {
     for (int& wake : server.readerWake) {
@@ -84,18 +100,27 @@ void dropSlot(int index)
     dropSlotLocked(index);
 }
 
+void announce(int index, uint32_t generation)
+{
+    server.announced[index] = generation;
+}
+
+bool endStillQueued(int index, const EventRecord& peer)
+{
+    std::lock_guard<std::mutex> lock(server.disconnectMutex);
+    for (const PendingDisconnect& end : server.pendingDisconnects) {
+        if (end.slot == index || (end.peer.address == peer.address && end.peer.port == peer.port))
+            return true;
+    }
+    return false;
+}
+
 void dropSlotLocked(int index)
 {
     TerminalSlot& slot = server.slots[index];
     closeSocket(slot.socket);
-    if (server.eventsEnabled) {
-        // Taken before the slot is cleared, so that it names the connection that ended.
-        {
-            std::lock_guard<std::mutex> lock(server.disconnectMutex);
-            server.pendingDisconnects.push_back({textToAddress(slot.ip), slot.port});
-        }
+    if (endConnection(index, slot))
         postWindowMessage(server.hostWindow, server.msgWinReceiveData, 0, 0);
-    }
     slot.socket = kNoSocket;
     slot.ip[0] = '\0';
     slot.code[0] = '\0';
@@ -112,6 +137,11 @@ int closeAllSlots()
         if (slot.socket == kNoSocket)
             continue;
         closeSocket(slot.socket);
+        {
+            // Not reported, and no connect left for it either.
+            std::lock_guard<std::mutex> connects(server.connectMutex);
+            server.pendingConnects.erase(i);
+        }
         slot.socket = kNoSocket;
         ++slot.generation;
         wakeReader(i);

@@ -28,7 +28,9 @@ constexpr size_t kAnswerSize = 512;
 constexpr size_t kNoticeSize = 50;
 
 // One TCP connection to a terminal. Every field is guarded by `lock`; nobody holds two slot
-// locks at once, and a slot lock may be taken while holding connectMutex, never the reverse.
+// locks at once. Locks are taken in this order only: a slot lock, connectMutex,
+// disconnectMutex (a connection's end takes its connect out and queues its disconnect as one
+// step).
 struct TerminalSlot
 {
     char ip[kIpSize] = {};           // dotted peer address; empty when free
@@ -61,6 +63,12 @@ struct PendingConnect
     uint32_t generation; // the slot's generation for this connection
 };
 
+struct PendingDisconnect
+{
+    EventRecord peer;
+    int slot;
+};
+
 struct LinkServer
 {
     // Terminal table: one slot per connection, found by linear scan in index order.
@@ -79,12 +87,17 @@ struct LinkServer
     int listenSocket = kNoSocket;
     int discoverySocket = kNoSocket;
 
-    // Events for the host.
-    // Slot index, lowest first, to the connection reported: its slot may be emptied or taken
-    // by another connection before the host asks.
+    // Events for the host. Each queue holds at most one entry per slot: a connection that
+    // ends takes its waiting connect out, and a slot's next connection is not reported while
+    // the end of its last one (or of an older connection from the same address and port)
+    // still waits, so the host always takes a connection's end before anything of the next.
+    // Slot index, lowest first, to the connection reported.
     std::map<int, PendingConnect> pendingConnects;
+    // Per slot, the generation of the connection the host was told of (its connect or a
+    // barcode taken): only its end is reported. Guarded by connectMutex.
+    uint32_t announced[kSlotCount] = {};
     std::mutex connectMutex;
-    std::deque<EventRecord> pendingDisconnects; // oldest first
+    std::deque<PendingDisconnect> pendingDisconnects; // oldest first
     std::mutex disconnectMutex;
 
     // One wake-up descriptor per reader thread: signalled when its chunk gains or loses a
@@ -115,7 +128,14 @@ LockedSlot lockSlot(const char* ip, int port);
 // True while the slot still holds the connection placed with this generation (slot lock held).
 bool holdsConnection(const TerminalSlot& slot, uint32_t generation);
 
-// Ends one connection: closes it, reports it (events enabled) and frees the slot.
+// The host is told of the slot's connection (connectMutex held).
+void announce(int index, uint32_t generation);
+// True while the end of this slot's last connection, or of one from this address and port,
+// waits for the host: the slot's new connection is not reported before it (connectMutex held).
+bool endStillQueued(int index, const EventRecord& peer);
+
+// Ends one connection: closes it, reports it (events enabled, and the host told of it) and
+// frees the slot.
 void dropSlot(int index);
 void dropSlotLocked(int index); // the caller holds the slot's lock
 // Closes every connection without reporting it. Result 1.

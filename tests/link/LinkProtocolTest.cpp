@@ -241,8 +241,11 @@ TEST_F(LinkProtocolTest, connectsComeOutLowestSlotFirst)
     const uint16_t inSlot5 = newcomer();
     t[2]->close();
     ASSERT_TRUE(waitPosts(1, false)); // the close of slot 2
-    const uint16_t inSlot2 = newcomer();
+    // As the host does, the end of slot 2's connection is taken before its next connect.
     TerminalAddress a{};
+    ASSERT_EQ(bDisconnect(&a), 1);
+    EXPECT_EQ(a.port, t[2]->localPort());
+    const uint16_t inSlot2 = newcomer();
     ASSERT_EQ(bConnect(&a), 1);
     EXPECT_EQ(a.port, inSlot2);
     ASSERT_EQ(bConnect(&a), 1);
