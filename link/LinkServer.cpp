@@ -94,6 +94,35 @@ bool holdsConnection(const TerminalSlot& slot, uint32_t generation)
     return slot.socket != kNoSocket && slot.generation == generation;
 }
 
+bool flushOutbox(TerminalSlot& slot)
+{
+    if (slot.outboxSize == 0)
+        return true;
+    const long sent = sendSome(slot.socket, slot.outbox, slot.outboxSize);
+    if (sent > 0) {
+        slot.outboxSize -= static_cast<size_t>(sent);
+        std::memmove(slot.outbox, slot.outbox + sent, slot.outboxSize);
+    }
+    return slot.outboxSize == 0;
+}
+
+bool sendToSlot(int index, const char* data, size_t size)
+{
+    TerminalSlot& slot = server.slots[index];
+    if (slot.socket == kNoSocket || size > kOutboxSize || !flushOutbox(slot))
+        return false;
+    const long sent = sendSome(slot.socket, data, size);
+    if (sent == static_cast<long>(size))
+        return true;
+    if (sent > 0) {
+        // The terminal must not see a cut message: the reader sends the rest once it can.
+        slot.outboxSize = size - static_cast<size_t>(sent);
+        std::memcpy(slot.outbox, data + sent, slot.outboxSize);
+        wakeReader(index);
+    }
+    return false;
+}
+
 void dropSlot(int index)
 {
     std::lock_guard<std::mutex> lock(server.slots[index].lock);
@@ -124,6 +153,7 @@ void dropSlotLocked(int index)
     slot.socket = kNoSocket;
     slot.ip[0] = '\0';
     slot.code[0] = '\0';
+    slot.outboxSize = 0;
     ++slot.generation;
     server.liveAge[index] = -1;
     wakeReader(index);
@@ -143,6 +173,7 @@ int closeAllSlots()
             server.pendingConnects.erase(i);
         }
         slot.socket = kNoSocket;
+        slot.outboxSize = 0;
         ++slot.generation;
         wakeReader(i);
     }
@@ -164,6 +195,7 @@ void resetSlots()
         slot.lastLive = 0;
         slot.checkTime = 0;
         std::memset(slot.barcodeNotice, 0, sizeof slot.barcodeNotice);
+        slot.outboxSize = 0;
         server.liveAge[i] = 0;
     }
 }

@@ -26,6 +26,7 @@ constexpr size_t kVersionSize = 256;
 constexpr size_t kCodeSize = 33;
 constexpr size_t kAnswerSize = 512;
 constexpr size_t kNoticeSize = 50;
+constexpr size_t kOutboxSize = 512; // no message to a terminal is longer than 511 bytes
 
 // One TCP connection to a terminal. Every field is guarded by `lock`; nobody holds two slot
 // locks at once. Locks are taken in this order only: a slot lock, connectMutex,
@@ -45,6 +46,8 @@ struct TerminalSlot
 
     // Beyond the protocol's fields:
     char barcodeNotice[kNoticeSize] = {}; // what the last barcode message points to
+    char outbox[kOutboxSize] = {};        // the rest of a message a full socket did not take
+    size_t outboxSize = 0;
     uint32_t generation = 0;              // bumped on every connect and close, so that a reader
                                           // never mistakes a reused descriptor for its own
     std::mutex lock;
@@ -133,6 +136,13 @@ void announce(int index, uint32_t generation);
 // True while the end of this slot's last connection, or of one from this address and port,
 // waits for the host: the slot's new connection is not reported before it (connectMutex held).
 bool endStillQueued(int index, const EventRecord& peer);
+
+// Sends one message on the slot's connection (slot lock held); true only when all of it went
+// out now. A message goes out whole or not at all: what a full socket did not take of it is
+// kept and sent first as soon as there is room, and nothing else is written before.
+bool sendToSlot(int index, const char* data, size_t size);
+// Sends what is kept of a message (slot lock held); true when nothing is left.
+bool flushOutbox(TerminalSlot& slot);
 
 // Ends one connection: closes it, reports it (events enabled, and the host told of it) and
 // frees the slot.

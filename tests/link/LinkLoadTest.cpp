@@ -30,6 +30,21 @@ bool allGone(const std::string& ip, const std::vector<uint16_t>& ports)
     return true;
 }
 
+// Returns once the library has taken every connection made before the call out of its
+// listening queue: a later one is accepted after them. The probe itself is gone again and
+// reported neither way (nobody takes its connect).
+bool allAccepted()
+{
+    char out[512];
+    FakeTerminal probe;
+    if (!probe.connect())
+        return false;
+    const uint16_t port = probe.localPort();
+    const bool placed = eventually([&] { return GetZuvVersion("127.0.0.1", port, out) == 1; }, 20s);
+    probe.close();
+    return placed && eventually([&] { return GetZuvVersion("127.0.0.1", port, out) == 0; });
+}
+
 // What each raw connection saw: the greeting, or a close without one.
 struct Outcome
 {
@@ -199,6 +214,7 @@ TEST_F(LinkLoadTest, connectCloseChurn)
     }
     // Closed ones and reset ones alike are dropped at once. Each is reported both ways or not
     // at all: an end comes for every connect the host took, and none for one it never saw.
+    ASSERT_TRUE(allAccepted());
     EXPECT_TRUE(events.pollUntil([&] { return allGone("127.0.0.1", ports); }, 20s));
     events.poll();
     for (uint16_t port : ports) {
@@ -257,6 +273,7 @@ TEST_F(LinkLoadTest, eventsNameOnlyConnectionsThatExisted)
                     return false;
             return true;
         };
+        ASSERT_TRUE(allAccepted());
         EXPECT_TRUE(events.pollUntil(gone, 30s));
         events.poll();
 
