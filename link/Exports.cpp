@@ -32,6 +32,17 @@ void fillAddress(TerminalAddress* out, const EventRecord& record)
     out->port = static_cast<uint16_t>(record.port);
 }
 
+// A barcode tells the host of its connection, but not before the end of an older one in the
+// slot or from the same address and port has been taken. Slot lock held.
+bool tellHost(int index, const TerminalSlot& slot)
+{
+    std::lock_guard<std::mutex> lock(server.connectMutex);
+    if (endStillQueued(index, {textToAddress(slot.ip), slot.port}))
+        return false;
+    announce(index, slot.generation);
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -84,7 +95,7 @@ int bReceiveBarcode(TerminalAddress* out, char* code)
     for (int i = 0; i < kSlotCount; ++i) {
         TerminalSlot& slot = server.slots[i];
         std::lock_guard<std::mutex> lock(slot.lock);
-        if (slot.code[0] == '\0')
+        if (slot.code[0] == '\0' || !tellHost(i, slot))
             continue;
         fillAddress(out, slot);
         copyText(code, kCodeSize, slot.code);
@@ -115,12 +126,16 @@ int bConnect(TerminalAddress* out)
     if (!out)
         return 0;
     std::lock_guard<std::mutex> lock(server.connectMutex);
-    if (server.pendingConnects.empty())
-        return 0;
-    // The address the connection had: its slot may be free or someone else's by now.
-    fillAddress(out, server.pendingConnects.begin()->second.peer);
-    server.pendingConnects.erase(server.pendingConnects.begin());
-    return 1;
+    for (auto pending = server.pendingConnects.begin(); pending != server.pendingConnects.end();
+         ++pending) {
+        if (endStillQueued(pending->first, pending->second.peer))
+            continue;
+        fillAddress(out, pending->second.peer);
+        announce(pending->first, pending->second.generation);
+        server.pendingConnects.erase(pending);
+        return 1;
+    }
+    return 0;
 }
 
 int bDisconnect(TerminalAddress* out)
@@ -130,7 +145,7 @@ int bDisconnect(TerminalAddress* out)
     std::lock_guard<std::mutex> lock(server.disconnectMutex);
     if (server.pendingDisconnects.empty())
         return 0;
-    fillAddress(out, server.pendingDisconnects.front());
+    fillAddress(out, server.pendingDisconnects.front().peer);
     server.pendingDisconnects.pop_front();
     return 1;
 }

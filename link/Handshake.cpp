@@ -37,6 +37,7 @@ int placeConnection(int connection, const sockaddr_in& peer, uint32_t* generatio
         std::memset(slot.answer, 0, sizeof slot.answer);
         std::memset(slot.version, 0, sizeof slot.version);
         std::memset(slot.mac, 0, sizeof slot.mac);
+        slot.outboxSize = 0;
         *generation = ++slot.generation;
         return i;
     }
@@ -65,11 +66,11 @@ void reportConnection(int index, uint32_t generation)
     if (!server.eventsEnabled)
         return;
     {
-        std::lock_guard<std::mutex> lock(server.connectMutex);
         TerminalSlot& slot = server.slots[index];
         std::lock_guard<std::mutex> slotLock(slot.lock);
         if (!holdsConnection(slot, generation))
             return;
+        std::lock_guard<std::mutex> lock(server.connectMutex);
         server.pendingConnects[index] = {{textToAddress(slot.ip), slot.port}, generation};
     }
     postWindowMessage(server.hostWindow, server.msgWinReceiveData, 0, 0);
@@ -143,7 +144,7 @@ void handshake(int a, uint32_t generation)
         std::lock_guard<std::mutex> lock(slot.lock);
         if (!holdsConnection(slot, generation))
             return;
-        sendAll(slot.socket, "#ok", 3);
+        sendToSlot(a, "#ok", 3);
         copyText(ip, sizeof ip, slot.ip);
         port = slot.port;
     }

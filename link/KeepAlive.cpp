@@ -50,7 +50,7 @@ void probeSlots(int init, int end)
         TerminalSlot& slot = server.slots[i];
         std::lock_guard<std::mutex> lock(slot.lock);
         if (slot.socket != kNoSocket) {
-            sendAll(slot.socket, "#live?", 6);
+            sendToSlot(i, "#live?", 6);
             server.liveAge[i] = 0;
         } else {
             server.liveAge[i] = -1;

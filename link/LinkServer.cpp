@@ -39,6 +39,22 @@ void closeSockets()
     server.discoverySocket = kNoSocket;
 }
 
+// The connection's connect, still waiting, goes with it: the host never heard of it and has
+// nothing to undo. A connection the host was told of has its end queued, named by the
+// address it had. Slot lock held. True when a disconnect was queued.
+bool endConnection(int index, const TerminalSlot& slot)
+{
+    std::lock_guard<std::mutex> lock(server.connectMutex);
+    const auto pending = server.pendingConnects.find(index);
+    if (pending != server.pendingConnects.end() && pending->second.generation == slot.generation)
+        server.pendingConnects.erase(pending);
+    if (!server.eventsEnabled || server.announced[index] != slot.generation)
+        return false;
+    std::lock_guard<std::mutex> queue(server.disconnectMutex);
+    server.pendingDisconnects.push_back({{textToAddress(slot.ip), slot.port}, index});
+    return true;
+}
+
 bool openReaderWakes()
 {
     for (int& wake : server.readerWake) {
@@ -78,27 +94,66 @@ bool holdsConnection(const TerminalSlot& slot, uint32_t generation)
     return slot.socket != kNoSocket && slot.generation == generation;
 }
 
+bool flushOutbox(TerminalSlot& slot)
+{
+    if (slot.outboxSize == 0)
+        return true;
+    const long sent = sendSome(slot.socket, slot.outbox, slot.outboxSize);
+    if (sent > 0) {
+        slot.outboxSize -= static_cast<size_t>(sent);
+        std::memmove(slot.outbox, slot.outbox + sent, slot.outboxSize);
+    }
+    return slot.outboxSize == 0;
+}
+
+bool sendToSlot(int index, const char* data, size_t size)
+{
+    TerminalSlot& slot = server.slots[index];
+    if (slot.socket == kNoSocket || size > kOutboxSize || !flushOutbox(slot))
+        return false;
+    const long sent = sendSome(slot.socket, data, size);
+    if (sent == static_cast<long>(size))
+        return true;
+    if (sent > 0) {
+        // The terminal must not see a cut message: the reader sends the rest once it can.
+        slot.outboxSize = size - static_cast<size_t>(sent);
+        std::memcpy(slot.outbox, data + sent, slot.outboxSize);
+        wakeReader(index);
+    }
+    return false;
+}
+
 void dropSlot(int index)
 {
     std::lock_guard<std::mutex> lock(server.slots[index].lock);
     dropSlotLocked(index);
 }
 
+void announce(int index, uint32_t generation)
+{
+    server.announced[index] = generation;
+}
+
+bool endStillQueued(int index, const EventRecord& peer)
+{
+    std::lock_guard<std::mutex> lock(server.disconnectMutex);
+    for (const PendingDisconnect& end : server.pendingDisconnects) {
+        if (end.slot == index || (end.peer.address == peer.address && end.peer.port == peer.port))
+            return true;
+    }
+    return false;
+}
+
 void dropSlotLocked(int index)
 {
     TerminalSlot& slot = server.slots[index];
     closeSocket(slot.socket);
-    if (server.eventsEnabled) {
-        // Taken before the slot is cleared, so that it names the connection that ended.
-        {
-            std::lock_guard<std::mutex> lock(server.disconnectMutex);
-            server.pendingDisconnects.push_back({textToAddress(slot.ip), slot.port});
-        }
+    if (endConnection(index, slot))
         postWindowMessage(server.hostWindow, server.msgWinReceiveData, 0, 0);
-    }
     slot.socket = kNoSocket;
     slot.ip[0] = '\0';
     slot.code[0] = '\0';
+    slot.outboxSize = 0;
     ++slot.generation;
     server.liveAge[index] = -1;
     wakeReader(index);
@@ -112,7 +167,13 @@ int closeAllSlots()
         if (slot.socket == kNoSocket)
             continue;
         closeSocket(slot.socket);
+        {
+            // Not reported, and no connect left for it either.
+            std::lock_guard<std::mutex> connects(server.connectMutex);
+            server.pendingConnects.erase(i);
+        }
         slot.socket = kNoSocket;
+        slot.outboxSize = 0;
         ++slot.generation;
         wakeReader(i);
     }
@@ -134,6 +195,7 @@ void resetSlots()
         slot.lastLive = 0;
         slot.checkTime = 0;
         std::memset(slot.barcodeNotice, 0, sizeof slot.barcodeNotice);
+        slot.outboxSize = 0;
         server.liveAge[i] = 0;
     }
 }

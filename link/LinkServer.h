@@ -26,9 +26,12 @@ constexpr size_t kVersionSize = 256;
 constexpr size_t kCodeSize = 33;
 constexpr size_t kAnswerSize = 512;
 constexpr size_t kNoticeSize = 50;
+constexpr size_t kOutboxSize = 512; // no message to a terminal is longer than 511 bytes
 
 // One TCP connection to a terminal. Every field is guarded by `lock`; nobody holds two slot
-// locks at once, and a slot lock may be taken while holding connectMutex, never the reverse.
+// locks at once. Locks are taken in this order only: a slot lock, connectMutex,
+// disconnectMutex (a connection's end takes its connect out and queues its disconnect as one
+// step).
 struct TerminalSlot
 {
     char ip[kIpSize] = {};           // dotted peer address; empty when free
@@ -43,6 +46,8 @@ struct TerminalSlot
 
     // Beyond the protocol's fields:
     char barcodeNotice[kNoticeSize] = {}; // what the last barcode message points to
+    char outbox[kOutboxSize] = {};        // the rest of a message a full socket did not take
+    size_t outboxSize = 0;
     uint32_t generation = 0;              // bumped on every connect and close, so that a reader
                                           // never mistakes a reused descriptor for its own
     std::mutex lock;
@@ -59,6 +64,12 @@ struct PendingConnect
 {
     EventRecord peer;
     uint32_t generation; // the slot's generation for this connection
+};
+
+struct PendingDisconnect
+{
+    EventRecord peer;
+    int slot;
 };
 
 struct LinkServer
@@ -79,12 +90,17 @@ struct LinkServer
     int listenSocket = kNoSocket;
     int discoverySocket = kNoSocket;
 
-    // Events for the host.
-    // Slot index, lowest first, to the connection reported: its slot may be emptied or taken
-    // by another connection before the host asks.
+    // Events for the host. Each queue holds at most one entry per slot: a connection that
+    // ends takes its waiting connect out, and a slot's next connection is not reported while
+    // the end of its last one (or of an older connection from the same address and port)
+    // still waits, so the host always takes a connection's end before anything of the next.
+    // Slot index, lowest first, to the connection reported.
     std::map<int, PendingConnect> pendingConnects;
+    // Per slot, the generation of the connection the host was told of (its connect or a
+    // barcode taken): only its end is reported. Guarded by connectMutex.
+    uint32_t announced[kSlotCount] = {};
     std::mutex connectMutex;
-    std::deque<EventRecord> pendingDisconnects; // oldest first
+    std::deque<PendingDisconnect> pendingDisconnects; // oldest first
     std::mutex disconnectMutex;
 
     // One wake-up descriptor per reader thread: signalled when its chunk gains or loses a
@@ -115,7 +131,21 @@ LockedSlot lockSlot(const char* ip, int port);
 // True while the slot still holds the connection placed with this generation (slot lock held).
 bool holdsConnection(const TerminalSlot& slot, uint32_t generation);
 
-// Ends one connection: closes it, reports it (events enabled) and frees the slot.
+// The host is told of the slot's connection (connectMutex held).
+void announce(int index, uint32_t generation);
+// True while the end of this slot's last connection, or of one from this address and port,
+// waits for the host: the slot's new connection is not reported before it (connectMutex held).
+bool endStillQueued(int index, const EventRecord& peer);
+
+// Sends one message on the slot's connection (slot lock held); true only when all of it went
+// out now. A message goes out whole or not at all: what a full socket did not take of it is
+// kept and sent first as soon as there is room, and nothing else is written before.
+bool sendToSlot(int index, const char* data, size_t size);
+// Sends what is kept of a message (slot lock held); true when nothing is left.
+bool flushOutbox(TerminalSlot& slot);
+
+// Ends one connection: closes it, reports it (events enabled, and the host told of it) and
+// frees the slot.
 void dropSlot(int index);
 void dropSlotLocked(int index); // the caller holds the slot's lock
 // Closes every connection without reporting it. Result 1.

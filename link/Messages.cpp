@@ -113,7 +113,7 @@ bool askAndWait(ConfigQuery kind, const char* ip, int port, char* answer, char* 
         const bool older = kind == ConfigQuery::Older ||
                            (kind == ConfigQuery::ByVersion && olderGeneration(*slot));
         const char* message = older ? "#config" : "#config2";
-        if (!sendAll(slot->socket, message, std::strlen(message)))
+        if (!sendToSlot(slot.index, message, std::strlen(message)))
             return false;
         index = slot.index;
         generation = slot->generation;
@@ -197,13 +197,13 @@ bool sendFourLinePrice(const char* ip, int port, char* line1, char* line2, char*
         message += std::string("|") + line4;
     }
     LockedSlot slot = lockSlot(ip, port);
-    return slot && sendAll(slot->socket, message.data(), message.size());
+    return slot && sendToSlot(slot.index, message.data(), message.size());
 }
 
 bool sendNotFound(const char* ip, int port)
 {
     LockedSlot slot = lockSlot(ip, port);
-    return slot && sendAll(slot->socket, "#nfound", 7);
+    return slot && sendToSlot(slot.index, "#nfound", 7);
 }
 
 std::string configurationMessage(const ConfigurationValues& v, bool older)
@@ -253,7 +253,7 @@ bool sendConfigurationMessage(const char* ip, int port, const ConfigurationValue
         message = configurationMessage(values, olderGeneration(*slot));
         if (message.empty() || message.size() > kMaxPush)
             return false;
-        sent = sendAll(slot->socket, message.data(), message.size());
+        sent = sendToSlot(slot.index, message.data(), message.size());
     }
     echo("config: " + message);
     return sent;

@@ -66,6 +66,7 @@ void serveSlot(const Watched& watched)
         std::lock_guard<std::mutex> lock(slot.lock);
         if (slot.socket != watched.socket || !holdsConnection(slot, watched.generation))
             return;
+        flushOutbox(slot);
         const ssize_t size = recv(slot.socket, message, kMessageSize, MSG_DONTWAIT);
         if (size == 0) {
             dropSlotLocked(watched.slot);
@@ -98,7 +99,9 @@ void watchList(int init, int end, std::vector<Watched>& watched, std::vector<pol
         if (slot.socket == kNoSocket)
             continue;
         watched.push_back({i, slot.socket, slot.generation});
-        fds.push_back({slot.socket, POLLIN, 0});
+        // Room for the rest of a message a full socket did not take is worth a wake-up too.
+        const short events = slot.outboxSize > 0 ? POLLIN | POLLOUT : POLLIN;
+        fds.push_back({slot.socket, events, 0});
     }
 }
 

@@ -43,11 +43,11 @@ void closeSocket(int socket)
         ::close(socket);
 }
 
-bool sendAll(int socket, const char* data, size_t size)
+long sendSome(int socket, const char* data, size_t size)
 {
     if (socket == kNoSocket)
-        return false;
-    return ::send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(size);
+        return -1;
+    return static_cast<long>(::send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT));
 }
 
 bool waitReadable(int socket)

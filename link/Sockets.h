@@ -13,8 +13,9 @@ enum class SocketKind { Stream, Datagram };
 int createSocket(SocketKind kind, uint16_t port, int backlog, bool nonBlocking);
 void closeSocket(int socket);
 
-// One send of all the bytes; true only when every byte went out. Never raises SIGPIPE.
-bool sendAll(int socket, const char* data, size_t size);
+// One send without waiting: the number of bytes the socket took, or -1 (none, or an error).
+// Never raises SIGPIPE.
+long sendSome(int socket, const char* data, size_t size);
 
 // Blocks until the socket is readable (or in error). False on a poll failure.
 bool waitReadable(int socket);

@@ -15,10 +15,13 @@
 namespace {
 
 constexpr int maxEventsPerKind = 32;
+// Disconnects cost no network time, so a tick takes all of them; the library queues at most
+// one per slot.
+constexpr int maxDisconnectsPerTick = 512;
 constexpr int maxPoolThreads = 50;
 constexpr int textBufferSize = 256;
 constexpr int answerBufferSize = 512;
-// How long a disconnect is remembered for a connect of the same connection reported late.
+// How long a disconnect is remembered for a connect task of the same connection still running.
 constexpr qint64 leftConnectionMemoryMs = 60 * 1000;
 
 // A text as the library takes it: Latin-1, NUL-terminated, cut to 255 bytes.
@@ -230,7 +233,8 @@ void ZuvController::process()
     };
 
     forgetOldDisconnects();
-    for (int i = 0; i < maxEventsPerKind && api.bDisconnect && api.bDisconnect(&address); ++i) {
+    for (int i = 0; i < maxDisconnectsPerTick && api.bDisconnect && api.bDisconnect(&address);
+         ++i) {
         qDebug() << "disconnectou";
         handleDisconnect(dotted(), address.port);
     }
@@ -241,10 +245,10 @@ void ZuvController::process()
             qDebug() << "conexao sem endereco de terminal:" << ip << port;
             continue;
         }
-        // Disconnects are taken first, and the library may report a connect late: a disconnect
-        // of this very connection already taken came after it.
-        const auto left = recentlyLeft.constFind(connectionKey(ip, port));
-        startConnect(ip, port, left != recentlyLeft.constEnd() ? left->number - 1 : eventCount);
+        // The library reports no connect of a connection that has ended, and the end of an
+        // older connection from this address and port before this connect: only disconnects
+        // taken from now on can be this connection's.
+        startConnect(ip, port, eventCount);
     }
     takeBarcodes();
 }

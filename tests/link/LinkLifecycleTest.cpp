@@ -117,7 +117,8 @@ TEST(LinkLifecycle, everythingInOrder)
     vGetMsgWinReceiveDataZR(&message);
     EXPECT_EQ(message, 0x40A);
 
-    // Two connections through the same slot before the host polls give one connect entry.
+    // Two connections through the same slot before the host polls give one connect entry:
+    // the first, gone before the host took its connect, is reported neither way.
     watch.drain();
     FakeTerminal brief;
     ASSERT_TRUE(brief.connect());
@@ -125,22 +126,24 @@ TEST(LinkLifecycle, everythingInOrder)
     const uint16_t briefPort = brief.localPort();
     ASSERT_TRUE(waitPosts(watch, 1)); // its connect is queued
     brief.close();
-    ASSERT_TRUE(waitPosts(watch, 1)); // and its close
+    ASSERT_TRUE(eventually([&] { return versionOf(briefPort) == "<none>"; }));
     FakeTerminal next;
     ASSERT_TRUE(next.connect());
     ASSERT_TRUE(next.waitReceived("#ok", 3s));
     ASSERT_TRUE(waitPosts(watch, 1));
     ASSERT_EQ(bConnect(&a), 1);
     EXPECT_EQ(a.port, next.localPort());
-    EXPECT_EQ(bConnect(&a), 0);
-    ASSERT_EQ(bDisconnect(&a), 1);
-    EXPECT_EQ(a.port, briefPort);
     EXPECT_EQ(ipText(a), "127.0.0.1");
+    EXPECT_EQ(bConnect(&a), 0);
+    EXPECT_EQ(bDisconnect(&a), 0);
 
+    // A connection whose connect the host took has its end reported, with its address.
     next.close();
     ASSERT_TRUE(eventually([&] { return bDisconnect(&a) == 1; }));
-    // A connection dropped before the host took its connect: the entry still comes, with the
-    // address the connection had (its slot is empty by now), and then the disconnect.
+    EXPECT_EQ(a.port, next.localPort());
+    EXPECT_EQ(ipText(a), "127.0.0.1");
+    // A connection dropped before the host took its connect takes its entry with it: the host
+    // never heard of it, so neither it nor its end is reported.
     watch.drain();
     FakeTerminal gone;
     ASSERT_TRUE(gone.connect());
@@ -148,13 +151,10 @@ TEST(LinkLifecycle, everythingInOrder)
     ASSERT_TRUE(waitPosts(watch, 1));
     const uint16_t gonePort = gone.localPort();
     gone.close();
-    ASSERT_TRUE(waitPosts(watch, 1));
-    ASSERT_EQ(bConnect(&a), 1);
-    EXPECT_EQ(ipText(a), "127.0.0.1");
-    EXPECT_EQ(a.port, gonePort);
-    ASSERT_EQ(bDisconnect(&a), 1);
-    EXPECT_EQ(ipText(a), "127.0.0.1");
-    EXPECT_EQ(a.port, gonePort);
+    ASSERT_TRUE(eventually([&] { return versionOf(gonePort) == "<none>"; }));
+    EXPECT_EQ(bConnect(&a), 0);
+    EXPECT_EQ(bDisconnect(&a), 0);
+    EXPECT_FALSE(watch.next(&posted, 200ms)) << "nothing is announced for it";
 
     // bTerminate closes the present connections without reporting them; their slots still
     // answer from what they keep, sends to them fail, and new connections are served.

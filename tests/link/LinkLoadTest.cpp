@@ -20,6 +20,31 @@ using zuvtest::FakeTerminal;
 
 namespace {
 
+// True once the library holds none of these connections.
+bool allGone(const std::string& ip, const std::vector<uint16_t>& ports)
+{
+    char out[512];
+    for (uint16_t port : ports)
+        if (GetZuvVersion(ip.c_str(), port, out))
+            return false;
+    return true;
+}
+
+// Returns once the library has taken every connection made before the call out of its
+// listening queue: a later one is accepted after them. The probe itself is gone again and
+// reported neither way (nobody takes its connect).
+bool allAccepted()
+{
+    char out[512];
+    FakeTerminal probe;
+    if (!probe.connect())
+        return false;
+    const uint16_t port = probe.localPort();
+    const bool placed = eventually([&] { return GetZuvVersion("127.0.0.1", port, out) == 1; }, 20s);
+    probe.close();
+    return placed && eventually([&] { return GetZuvVersion("127.0.0.1", port, out) == 0; });
+}
+
 // What each raw connection saw: the greeting, or a close without one.
 struct Outcome
 {
@@ -187,9 +212,16 @@ TEST_F(LinkLoadTest, connectCloseChurn)
         }
         close(s);
     }
-    // Closed ones and reset ones alike are dropped at once.
-    EXPECT_TRUE(events.pollUntil([&] { return events.disconnected.size() >= 300; }, 20s));
-    EXPECT_EQ(events.disconnected.size(), 300u);
+    // Closed ones and reset ones alike are dropped at once. Each is reported both ways or not
+    // at all: an end comes for every connect the host took, and none for one it never saw.
+    ASSERT_TRUE(allAccepted());
+    EXPECT_TRUE(events.pollUntil([&] { return allGone("127.0.0.1", ports); }, 20s));
+    events.poll();
+    for (uint16_t port : ports) {
+        EXPECT_LE(events.connects(port), 1) << port;
+        EXPECT_EQ(events.disconnects(port), events.connects(port)) << port;
+    }
+    EXPECT_EQ(events.disconnected.size(), events.connected.size());
     events.clear();
     expectFreshTerminalServed();
 }
@@ -234,7 +266,16 @@ TEST_F(LinkLoadTest, eventsNameOnlyConnectionsThatExisted)
                 made.insert(ip);
         }
         ASSERT_EQ(made.size(), 400u) << "round " << round;
-        events.pollUntil([&] { return events.disconnects(port) >= 400; }, 30s);
+        auto gone = [&] {
+            char out[512];
+            for (const std::string& ip : made)
+                if (GetZuvVersion(ip.c_str(), port, out))
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(allAccepted());
+        EXPECT_TRUE(events.pollUntil(gone, 30s));
+        events.poll();
 
         std::map<std::string, int> connects, disconnects;
         for (const Event& e : events.connected) {
@@ -249,7 +290,7 @@ TEST_F(LinkLoadTest, eventsNameOnlyConnectionsThatExisted)
         }
         for (const std::string& ip : made) {
             EXPECT_LE(connects[ip], 1) << ip;
-            EXPECT_EQ(disconnects[ip], 1) << ip;
+            EXPECT_EQ(disconnects[ip], connects[ip]) << ip;
         }
         events.clear();
     }

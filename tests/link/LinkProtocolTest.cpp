@@ -2,6 +2,7 @@
 // driven through its exports as the host drives it.
 #include "FakeTerminal.h"
 #include "LinkTestSupport.h"
+#include "TestSockets.h"
 
 #include <atomic>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -241,8 +244,11 @@ TEST_F(LinkProtocolTest, connectsComeOutLowestSlotFirst)
     const uint16_t inSlot5 = newcomer();
     t[2]->close();
     ASSERT_TRUE(waitPosts(1, false)); // the close of slot 2
-    const uint16_t inSlot2 = newcomer();
+    // As the host does, the end of slot 2's connection is taken before its next connect.
     TerminalAddress a{};
+    ASSERT_EQ(bDisconnect(&a), 1);
+    EXPECT_EQ(a.port, t[2]->localPort());
+    const uint16_t inSlot2 = newcomer();
     ASSERT_EQ(bConnect(&a), 1);
     EXPECT_EQ(a.port, inSlot2);
     ASSERT_EQ(bConnect(&a), 1);
@@ -746,6 +752,180 @@ TEST_F(LinkProtocolTest, newSourcePortKeepsBothSlots)
     EXPECT_EQ(GetZuvVersion("127.0.0.1", a.localPort(), out), 1);
     EXPECT_EQ(GetZuvVersion("127.0.0.1", b.localPort(), out), 1);
 }
+
+// --- a terminal that stops reading -------------------------------------------------------------
+
+enum class Outgoing { FourLinePrice, TwoLinePrice, NotFound, Push };
+
+struct FullSocketCase
+{
+    const char* name;
+    Outgoing kind;
+};
+
+class FullSocketTest : public LinkProtocolTest, public testing::WithParamInterface<FullSocketCase>
+{
+protected:
+    void TearDown() override
+    {
+        if (reader >= 0) {
+            close(reader);
+            events.waitDisconnect(port);
+        }
+        LinkProtocolTest::TearDown();
+    }
+
+    // Sends message number i of the kind; `expected` gets its bytes as the terminal must see them.
+    bool send(Outgoing kind, int i, std::string& expected)
+    {
+        TerminalAddress to = linktest::addressOf("127.0.0.1", port);
+        const std::string n = std::to_string(100000 + i);
+        std::string l1 = "ARROZ TIPO 1 " + n, l2 = "R$ 9,99 " + n, l3 = "ATACADO 8,99 " + n,
+                    l4 = "IMPOSTOS 1,23 " + n;
+        switch (kind) {
+        case Outgoing::FourLinePrice:
+            expected = "#" + l1 + "|" + l2 + "|" + l3 + "|" + l4;
+            return bSendPriceNew(&to, &l1[0], &l2[0], &l3[0], &l4[0]) == 1;
+        case Outgoing::TwoLinePrice:
+            expected = "#" + l1 + "|" + l2;
+            return bSendProdPriceZR40K(&to, &l1[0], &l2[0]) == 1;
+        case Outgoing::NotFound:
+            expected = "#nfound";
+            return bSendProdNotFound(&to) == 1;
+        case Outgoing::Push:
+            break;
+        }
+        const std::string line = "L" + n;
+        expected = "#rconfig2" + FakeTerminal::encodeField("10.0.0.7") +
+                   FakeTerminal::encodeField("10.0.0.1") + FakeTerminal::encodeField("") +
+                   FakeTerminal::encodeField("255.0.0.0") + FakeTerminal::encodeField(line);
+        for (int field = 0; field < 7; ++field)
+            expected += FakeTerminal::encodeField("");
+        expected += FakeTerminal::encodeField("5") + FakeTerminal::encodeField("") +
+                    FakeTerminal::encodeField("0") + FakeTerminal::encodeField("0");
+        for (int field = 0; field < 3; ++field)
+            expected += FakeTerminal::encodeField("");
+        return SendConfiguration("127.0.0.1", port, "10.0.0.7", "10.0.0.1", "255.0.0.0",
+                                 line.c_str(), "", "", "", "5") == 1;
+    }
+
+    // One wait of up to `wait` for bytes, and what came.
+    bool readOnce(std::string& into, int waitMs)
+    {
+        pollfd p{reader, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) != 1)
+            return false;
+        char buffer[4096];
+        const ssize_t n = recv(reader, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            into.append(buffer, static_cast<size_t>(n));
+        return n > 0;
+    }
+
+    // Reads until `tail` is in (at most 10 s).
+    bool readUntil(const std::string& tail, std::string& into)
+    {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (into.find(tail) == std::string::npos && std::chrono::steady_clock::now() < end)
+            readOnce(into, 100);
+        return into.find(tail) != std::string::npos;
+    }
+
+    // Reads what the server has sent so far.
+    void readAll(std::string& into)
+    {
+        for (int i = 0; i < 100000 && readOnce(into, 50); ++i) {
+        }
+    }
+
+    int reader = -1;
+    uint16_t port = 0;
+};
+
+// A terminal that does not read (a small receive buffer, never emptied) fills the server's
+// socket: each answer or push then goes out whole, or not at all, and the send that did not
+// fit is reported failed. Once the terminal reads again, its stream holds whole messages only.
+TEST_P(FullSocketTest, messagesGoOutWholeOrNotAtAll)
+{
+    const Outgoing kind = GetParam().kind;
+    reader = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(reader, 0);
+    const int small = 2048;
+    setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const sockaddr_in server = zuvtest::ipv4Address("127.0.0.1", 6500);
+    ASSERT_EQ(connect(reader, reinterpret_cast<const sockaddr*>(&server), sizeof server), 0);
+    port = zuvtest::localPortOf(reader);
+    ASSERT_TRUE(events.waitConnect(port));
+
+    // The pushes' echoes on standard output are not what this test looks at.
+    std::fflush(stdout);
+    const int savedOutput = dup(1);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(nowhere, 1);
+    struct Attempt
+    {
+        std::string bytes;
+        bool sent;
+    };
+    // Fills the socket a few times over, reading it empty in between.
+    std::vector<Attempt> attempts;
+    std::string stream;
+    int fills = 0;
+    for (int round = 0, i = 0; round < 4; ++round) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        int failures = 0;
+        for (; failures < 3 && std::chrono::steady_clock::now() < end; ++i) {
+            Attempt attempt;
+            attempt.sent = send(kind, i, attempt.bytes);
+            failures += attempt.sent ? 0 : 1;
+            attempts.push_back(attempt);
+        }
+        fills += failures > 0;
+        readAll(stream);
+    }
+    std::fflush(stdout);
+    dup2(savedOutput, 1);
+    close(savedOutput);
+    close(nowhere);
+    ASSERT_EQ(fills, 4) << "the server's socket did not fill";
+
+    // The terminal reads again; a price sent then is delivered after all the others.
+    Attempt last;
+    ASSERT_TRUE(eventually(
+        [&] {
+            readAll(stream);
+            last.sent = send(Outgoing::FourLinePrice, 999999, last.bytes);
+            return last.sent;
+        },
+        10s));
+    attempts.push_back(last);
+    ASSERT_TRUE(readUntil(last.bytes, stream));
+    stream = withoutProbes(stream);
+    ASSERT_EQ(stream.compare(0, 3, "#ok"), 0);
+    // Every message sent is there, in order; one that failed is there whole or not at all.
+    // (A run of equal messages is there as often as it was sent, or up to as often as tried.)
+    size_t at = 3;
+    for (size_t k = 0; k < attempts.size();) {
+        const std::string& bytes = attempts[k].bytes;
+        size_t end = k, sent = 0, copies = 0;
+        for (; end < attempts.size() && attempts[end].bytes == bytes; ++end)
+            sent += attempts[end].sent ? 1 : 0;
+        for (; copies < end - k && stream.compare(at, bytes.size(), bytes) == 0; ++copies)
+            at += bytes.size();
+        ASSERT_GE(copies, sent) << "cut or missing at byte " << at << " of " << stream.size()
+                                << ": " << stream.substr(at, 80);
+        k = end;
+    }
+    EXPECT_EQ(at, stream.size()) << stream.substr(at, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FullSocketTest,
+    testing::Values(FullSocketCase{"fourLinePrice", Outgoing::FourLinePrice},
+                    FullSocketCase{"twoLinePrice", Outgoing::TwoLinePrice},
+                    FullSocketCase{"notFound", Outgoing::NotFound},
+                    FullSocketCase{"push", Outgoing::Push}),
+    [](const testing::TestParamInfo<FullSocketCase>& info) { return std::string(info.param.name); });
 
 struct ReaderCase
 {

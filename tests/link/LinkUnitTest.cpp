@@ -21,6 +21,7 @@
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -232,6 +233,195 @@ TEST_F(SlotLookup, lowestIndexWins)
     EXPECT_EQ(findSlot("10.0.0.5", 5000), 4);
     LockedSlot locked = lockSlot("10.0.0.5", 5000);
     EXPECT_EQ(locked.index, 4);
+}
+
+// --- event queues: a connect and a disconnect belong to one connection -------------------------
+
+class EventQueues : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetSlots();
+        emptyQueues();
+        server.eventsEnabled = true;
+    }
+    void TearDown() override
+    {
+        closeAllSlots();
+        for (int peer : peers)
+            close(peer);
+        emptyQueues();
+        resetSlots();
+    }
+
+    static void emptyQueues()
+    {
+        std::lock_guard<std::mutex> connects(server.connectMutex);
+        std::lock_guard<std::mutex> disconnects(server.disconnectMutex);
+        server.pendingConnects.clear();
+        server.pendingDisconnects.clear();
+    }
+
+    // A connection from ip:port placed in the slot as the accept thread places it; with
+    // `greet`, its handshake runs too (and reports it). Returns the connection's generation.
+    uint32_t place(int index, const char* ip, int port, bool greet = true)
+    {
+        int pair[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
+        peers.push_back(pair[1]);
+        uint32_t generation;
+        {
+            TerminalSlot& slot = server.slots[index];
+            std::lock_guard<std::mutex> lock(slot.lock);
+            std::strcpy(slot.ip, ip);
+            slot.port = port;
+            slot.socket = pair[0];
+            generation = ++slot.generation;
+        }
+        if (greet)
+            handshake(index, generation);
+        return generation;
+    }
+
+    static void putCode(int index, const char* code)
+    {
+        std::lock_guard<std::mutex> lock(server.slots[index].lock);
+        std::strcpy(server.slots[index].code, code);
+    }
+
+    static int takeDisconnects(std::vector<int>* ports = nullptr)
+    {
+        TerminalAddress a{};
+        int count = 0;
+        for (; count < 2 * kSlotCount && bDisconnect(&a); ++count) {
+            if (ports)
+                ports->push_back(a.port);
+        }
+        return count;
+    }
+
+    std::vector<int> peers;
+};
+
+struct EndCase
+{
+    const char* name;
+    bool greeted;      // its handshake reported it before it ended
+    bool connectTaken; // the host took its connect
+    bool barcodeTaken; // the host took a barcode of it
+    int disconnects;   // disconnect records for it
+};
+
+class ConnectionEnd : public EventQueues, public testing::WithParamInterface<EndCase>
+{
+};
+
+// The host hears of a connection's end only when it heard of the connection; a connect still
+// waiting goes with its connection.
+TEST_P(ConnectionEnd, reportedOnlyWhenTheHostKnewOfIt)
+{
+    const EndCase& c = GetParam();
+    const uint32_t generation = place(0, "10.0.0.5", 4000, c.greeted);
+    TerminalAddress a{};
+    char code[64];
+    if (c.connectTaken) {
+        ASSERT_EQ(bConnect(&a), 1);
+    }
+    if (c.barcodeTaken) {
+        putCode(0, "789");
+        ASSERT_EQ(bReceiveBarcode(&a, code), 1);
+    }
+    dropSlot(0);
+    if (!c.greeted)
+        handshake(0, generation); // runs after the end: reports nothing
+    EXPECT_EQ(bConnect(&a), 0);
+    std::vector<int> ports;
+    EXPECT_EQ(takeDisconnects(&ports), c.disconnects);
+    for (int port : ports)
+        EXPECT_EQ(port, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConnectionEnd,
+    testing::Values(EndCase{"beforeItsHandshake", false, false, false, 0},
+                    EndCase{"whileItsConnectWaits", true, false, false, 0},
+                    EndCase{"afterTheHostTookItsConnect", true, true, false, 1},
+                    EndCase{"afterTheHostTookItsBarcode", true, false, true, 1},
+                    EndCase{"afterTheHostTookBoth", true, true, true, 1}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+class SamePortReconnect : public EventQueues, public testing::WithParamInterface<bool>
+{
+};
+
+// A terminal back from its old address and port (after a reboot): its old connection's end
+// reaches the host before anything of the new one, so it is never read as the new one's end.
+TEST_P(SamePortReconnect, oldEndComesFirst)
+{
+    const bool byBarcode = GetParam();
+    TerminalAddress a{};
+    char code[64];
+    place(0, "10.0.0.5", 4000);
+    ASSERT_EQ(bConnect(&a), 1);
+    place(1, "10.0.0.5", 4000); // its handshake drops the old slot
+    {
+        std::lock_guard<std::mutex> lock(server.slots[0].lock);
+        EXPECT_EQ(server.slots[0].socket, kNoSocket);
+    }
+    if (byBarcode)
+        putCode(1, "42");
+    auto takeNew = [&] { return byBarcode ? bReceiveBarcode(&a, code) : bConnect(&a); };
+    EXPECT_EQ(takeNew(), 0) << "the new connection waits for the old one's end to be taken";
+    ASSERT_EQ(takeDisconnects(), 1);
+    ASSERT_EQ(takeNew(), 1);
+    EXPECT_EQ(a.port, 4000);
+    EXPECT_EQ(takeDisconnects(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SamePortReconnect, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "barcode" : "connect");
+                         });
+
+TEST_F(EventQueues, reconnectWhileTheOldConnectWaitsReportsOnlyTheNewOne)
+{
+    place(0, "10.0.0.5", 4000);
+    place(1, "10.0.0.5", 4000);
+    TerminalAddress a{};
+    ASSERT_EQ(bConnect(&a), 1);
+    EXPECT_EQ(bConnect(&a), 0);
+    EXPECT_EQ(takeDisconnects(), 0);
+    // The connect that came out is the live one's.
+    std::lock_guard<std::mutex> lock(server.slots[1].lock);
+    EXPECT_NE(server.slots[1].socket, kNoSocket);
+}
+
+// Churn through one slot while the host is slow to take disconnects: the queues hold no more
+// than one entry of that slot each.
+TEST_F(EventQueues, churnKeepsTheQueuesWithinTheSlots)
+{
+    TerminalAddress a{};
+    for (int i = 0; i < 1000; ++i) {
+        place(0, "10.0.0.5", 4000 + i);
+        bConnect(&a);
+        dropSlot(0);
+        close(peers.back());
+        peers.pop_back();
+    }
+    {
+        std::lock_guard<std::mutex> lock(server.connectMutex);
+        EXPECT_TRUE(server.pendingConnects.empty());
+    }
+    {
+        std::lock_guard<std::mutex> lock(server.disconnectMutex);
+        EXPECT_LE(server.pendingDisconnects.size(), 1u);
+    }
+    // Once the host takes the end, the slot's next connection is reported as usual.
+    EXPECT_EQ(takeDisconnects(), 1);
+    place(0, "10.0.0.6", 4000);
+    ASSERT_EQ(bConnect(&a), 1);
+    EXPECT_EQ(a.port, 4000);
 }
 
 // --- messages to terminals -------------------------------------------------------------------

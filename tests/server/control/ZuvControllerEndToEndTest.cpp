@@ -6,13 +6,17 @@
 #include "Terminal.h"
 #include "TerminalLinkApi.h"
 #include "TestMain.h"
+#include "TestSockets.h"
 #include "ZuvController.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 using zuvtest::FakeTerminal;
 
@@ -47,6 +51,9 @@ private slots:
     void newTerminalScanningAtOnceStallsNoOne();
     void busyTerminalsLeaveTheOthersServed();
     void connectionClosedBeforeTheTickMakesNoTerminal();
+    void terminalBackFromItsOldPortIsConnected_data();
+    void terminalBackFromItsOldPortIsConnected();
+    void terminalEndIsRecordedPromptlyUnderChurn();
 
 private:
     Terminal* connectFake(FakeTerminal& fake);
@@ -326,6 +333,78 @@ void ZuvControllerEndToEndTest::connectionClosedBeforeTheTickMakesNoTerminal()
         if (row->ip == "127.0.0.5")
             QVERIFY(row->desconectado);
     }
+}
+
+void ZuvControllerEndToEndTest::terminalBackFromItsOldPortIsConnected_data()
+{
+    QTest::addColumn<bool>("oldEndRecordedFirst");
+    QTest::addRow("back at once") << false;
+    QTest::addRow("back after its end was recorded") << true;
+}
+
+// A terminal that resets (a reboot) and comes back from the same address and port is a
+// connected terminal: its old connection's end is not read as the end of the new one.
+void ZuvControllerEndToEndTest::terminalBackFromItsOldPortIsConnected()
+{
+    QFETCH(bool, oldEndRecordedFirst);
+    const std::string ip = oldEndRecordedFirst ? "127.0.0.6" : "127.0.0.8";
+    fake = connectFrom(ip);
+    Terminal* terminal = connectFake(*fake);
+    QVERIFY(terminal);
+    const uint16_t port = fake->localPort();
+    fake->reset();
+    if (oldEndRecordedFirst)
+        QTRY_VERIFY_WITH_TIMEOUT(terminal->desconectado, 5000);
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    QVERIFY(fake->connect("127.0.0.1", FakeTerminal::kServerPort, port));
+    QVERIFY(connected.wait(15000));
+    QCOMPARE(connected.first().first().value<Terminal*>(), terminal);
+    // Room for a tick and a connect: nothing may mark it disconnected afterwards.
+    QTest::qWait(2500);
+    QVERIFY(!terminal->desconectado);
+    Terminal* row = storedRecord(QString::fromStdString(ip));
+    QVERIFY(row);
+    QVERIFY(!row->desconectado);
+    // Answered without a connect first.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(scanAndWait(*fake, "789", "#Arroz tipo 1"));
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Many short connections a second from other addresses: the end of a real terminal is still
+// recorded at the next tick or the one after.
+void ZuvControllerEndToEndTest::terminalEndIsRecordedPromptlyUnderChurn()
+{
+    std::unique_ptr<FakeTerminal> real = connectFrom("127.0.0.9");
+    Terminal* terminal = connectFake(*real);
+    QVERIFY(terminal);
+    constexpr int churnCount = 3000;
+    std::atomic<int> made{0};
+    std::thread churn([&made] {
+        const sockaddr_in server = zuvtest::ipv4Address("127.0.0.1", FakeTerminal::kServerPort);
+        for (int i = 0; i < churnCount; ++i) {
+            const std::string from = "127.0.2." + std::to_string(1 + i % 200);
+            const int s = zuvtest::boundSocket(SOCK_STREAM | SOCK_CLOEXEC, from, 0);
+            if (s < 0)
+                continue;
+            if (::connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0)
+                ++made;
+            ::close(s);
+            usleep(1000); // about a thousand a second
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(made.load() >= churnCount / 2, 20000);
+    real->close();
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(terminal->desconectado, 10000);
+    const qint64 recorded = clock.elapsed();
+    churn.join();
+    qInfo("disconnect recorded after %lld ms, %d churn connections", recorded, made.load());
+    Terminal* row = storedRecord("127.0.0.9");
+    QVERIFY(row);
+    QVERIFY(row->desconectado);
 }
 
 ZUV_TEST_MAIN(ZuvControllerEndToEndTest)

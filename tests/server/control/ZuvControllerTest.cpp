@@ -99,6 +99,8 @@ private slots:
     void busyTerminalsDoNotStarveTheOthers();
     void disconnectDuringConnectIsKept_data();
     void disconnectDuringConnectIsKept();
+    void reconnectFromTheSamePortStaysConnected_data();
+    void reconnectFromTheSamePortStaysConnected();
     void eventsWithoutTerminalAddressMakeNoRecord_data();
     void eventsWithoutTerminalAddressMakeNoRecord();
     void rowWritesWaitForTheLockWhileAnswersGoOut();
@@ -271,14 +273,17 @@ void ZuvControllerTest::clearTerminalTable()
 void ZuvControllerTest::tickTakesAtMost32EventsOfEachKind_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addRow("disconnects") << "disconnects";
-    QTest::addRow("connects") << "connects";
-    QTest::addRow("barcodes") << "barcodes";
+    QTest::addColumn<int>("leftAfterOneTick");
+    // Disconnects cost no network time: a tick takes every one, however many left at once.
+    QTest::addRow("disconnects") << "disconnects" << 0;
+    QTest::addRow("connects") << "connects" << 8;
+    QTest::addRow("barcodes") << "barcodes" << 8;
 }
 
 void ZuvControllerTest::tickTakesAtMost32EventsOfEachKind()
 {
     QFETCH(QString, kind);
+    QFETCH(int, leftAfterOneTick);
     QVERIFY(connectTerminal("10.0.0.1", 4000, "AA:00:00:00:00:01"));
     for (int i = 0; i < 40; ++i) {
         if (kind == "disconnects")
@@ -297,7 +302,7 @@ void ZuvControllerTest::tickTakesAtMost32EventsOfEachKind()
         return script->barcodes.size();
     };
     tick();
-    QCOMPARE(pending(), size_t(8));
+    QCOMPARE(pending(), size_t(leftAfterOneTick));
     tick();
     QCOMPARE(pending(), size_t(0));
     if (kind == "barcodes")
@@ -914,7 +919,9 @@ void ZuvControllerTest::disconnectDuringConnectIsKept_data()
     QTest::addColumn<bool>("connected");
     QTest::addRow("new terminal leaves during its wait") << false << false << 4000 << false;
     QTest::addRow("listed terminal leaves during its wait") << true << false << 4000 << false;
-    QTest::addRow("connection gone before the tick took it") << false << true << 4000 << false;
+    // The library never reports a connect of a connection that has ended: a disconnect taken
+    // before the connect is of an older connection.
+    QTest::addRow("earlier disconnect of the same port") << false << true << 4000 << true;
     QTest::addRow("old connection gone, new one stays") << true << true << 3999 << true;
 }
 
@@ -954,6 +961,40 @@ void ZuvControllerTest::disconnectDuringConnectIsKept()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first()->desconectado, !connected);
     QCOMPARE(rows.first()->ultima_desconexao.isValid(), terminal->ultima_desconexao.isValid());
+}
+
+void ZuvControllerTest::reconnectFromTheSamePortStaysConnected_data()
+{
+    QTest::addColumn<bool>("endTakenTickBefore");
+    QTest::addRow("old end taken a tick before the new connect") << true;
+    QTest::addRow("old end taken in the tick of the new connect") << false;
+}
+
+// A terminal resets and comes back from its old address and port: the end of its old
+// connection is not read as the end of the new one.
+void ZuvControllerTest::reconnectFromTheSamePortStaysConnected()
+{
+    QFETCH(bool, endTakenTickBefore);
+    const std::string ip = "10.0.7.2";
+    Terminal* terminal = connectTerminal(ip, 4000, "AA:00:00:00:07:02");
+    QVERIFY(terminal);
+    controller->setConnectWait(100);
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    script->queueDisconnect(ip, 4000);
+    if (endTakenTickBefore) {
+        tick();
+        QVERIFY(terminal->desconectado);
+    }
+    script->queueConnect(ip, 4000);
+    tick();
+    QVERIFY(connected.wait(5000));
+    QCOMPARE(connected.first().first().value<Terminal*>(), terminal);
+    QVERIFY(!terminal->desconectado);
+    QVERIFY(logged("INFO", "Terminal desconectado: 10.0.7.2:4000"));
+    QCOMPARE(controller->terminalList().size(), 1);
+    const QList<Terminal*> rows = stored();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(!rows.first()->desconectado);
 }
 
 void ZuvControllerTest::eventsWithoutTerminalAddressMakeNoRecord_data()
