@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadStorage>
+#include <QVariant>
 
 using DatabaseShared::logError;
 using DatabaseShared::logInfo;
@@ -68,6 +69,21 @@ QString registerNewConnection()
     db.setDatabaseName(databaseFile);
     db.open();
     return name;
+}
+
+// The file keeps SQLite's rollback journal, as shops and older installations have it: it
+// is read where nothing may be written (a full disk, a read-only folder) and copied alone.
+// A file an earlier version switched to WAL is set back; nothing is written otherwise.
+void keepRollbackJournal(QSqlDatabase db)
+{
+    QSqlQuery mode(db);
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next() ||
+        mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    mode.finish();
+    QSqlQuery back(db);
+    if (!back.exec(QStringLiteral("PRAGMA journal_mode=DELETE")))
+        logError(back.lastError().text());
 }
 
 } // namespace
@@ -152,9 +168,7 @@ bool Database::initDb(QString dbtype, QString hostname, QString username, QStrin
         emit error();
         return false;
     }
-    // Readers never wait on a writer, nor writers on readers: a price lookup answers while
-    // an import runs. The mode stays with the file.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    keepRollbackJournal(db);
     const QStringList schema = {
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS  'terminal' ('mac' TEXT NOT NULL,'ip' TEXT NULL,'port' "

@@ -180,6 +180,9 @@ void Database::importProductsJob(QString path)
         return;
     }
 
+    // A batch whose pages outgrow the cache would write them out early and so keep lookups
+    // off the file until its commit.
+    runQuietly(db, QStringLiteral("PRAGMA cache_spill = OFF"));
     JobStatement exists(db, codeExists());
     JobStatement update(db, productUpdate(sqlName("nome_codigo")));
     JobStatement insert(db, productInsert());

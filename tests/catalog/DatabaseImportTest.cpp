@@ -7,6 +7,8 @@
 #include "TestMain.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <QVariant>
 #include <QtConcurrent>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -77,6 +80,50 @@ int onCommit(void* counter)
 {
     static_cast<QAtomicInt*>(counter)->ref();
     return 0;
+}
+
+// When the pool thread's connection commits, in ms since the clock was made.
+class CommitClock
+{
+public:
+    CommitClock() { clock.start(); }
+
+    static int onCommit(void* self)
+    {
+        auto* me = static_cast<CommitClock*>(self);
+        QMutexLocker locker(&me->lock);
+        me->commits.append(me->clock.elapsed());
+        return 0;
+    }
+    qint64 longestBatchMs() const
+    {
+        QMutexLocker locker(&lock);
+        qint64 longest = 0;
+        for (int i = 1; i < commits.size(); ++i)
+            longest = qMax(longest, commits.at(i) - commits.at(i - 1));
+        return longest;
+    }
+    qint64 elapsedMs() const
+    {
+        QMutexLocker locker(&lock);
+        return commits.isEmpty() ? 0 : commits.last();
+    }
+
+private:
+    mutable QMutex lock;
+    QElapsedTimer clock;
+    QList<qint64> commits;
+};
+
+void clockCommitsOnPoolThread(CommitClock& clock)
+{
+    CommitClock* target = &clock;
+    const QFuture<void> hooked = QtConcurrent::run([target] {
+        const QVariant handle = Database::getConnection().driver()->handle();
+        sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_commit_hook(connection, &CommitClock::onCommit, target);
+    });
+    QTRY_VERIFY(hooked.isFinished());
 }
 
 } // namespace
@@ -505,39 +552,64 @@ void DatabaseImportTest::failedCommitEndsImport()
     addRow("999999", "Depois", 100);
 }
 
-// While a long import runs, a product saved from the window and the terminal row and
-// lookup of a price answer get in between its batches instead of waiting out the busy
-// timeout and failing.
+// While an import runs for longer than the busy timeout, a product saved from the window,
+// and the terminal rows and lookup of a price answer, each get in between its batches: none
+// waits longer than about one batch, none fails.
 void DatabaseImportTest::writesGetInBetweenBatches()
 {
     addRow("42", "Existente", 500);
-    // Makes each imported row cost some work, so the import lasts several seconds.
-    execOrFail("CREATE TRIGGER lento AFTER INSERT ON produto WHEN NEW.descricao LIKE 'Produto%' "
-               "BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT "
-               "x + 1 FROM c WHERE x < 1500) SELECT x FROM c); END");
-    writeFile("produtos.csv", csvLines(10000, 1000));
+    const int lines = 20000;
+    // At least 0.4 ms a line on any machine: some 8 s in all, a second or so a batch.
+    connect(
+        db, &Database::updateProgress, db, [] { QThread::usleep(400); }, Qt::DirectConnection);
+    // Lives on: the pool thread's connection keeps calling it.
+    static CommitClock clock;
+    clockCommitsOnPoolThread(clock);
+    writeFile("produtos.csv", csvLines(lines, 1000));
     db->importProducts(urlOf("produtos.csv"));
     QTRY_VERIFY_WITH_TIMEOUT(!progress->isEmpty(), 60000);
 
-    const int id = db->insertProduct(0, "77", "Do formulario", "5,00", "0", "0", 0, 0);
-    QVERIFY2(id > 0, qPrintable(db->lastError()));
+    QList<QPair<QString, qint64>> waits;
+    const auto timed = [&waits](const QString& what, const std::function<bool()>& write) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = write();
+        waits.append({what, timer.elapsed()});
+        return ok;
+    };
     Terminal terminal;
     terminal.mac = "AA:BB:CC:00:00:01";
     terminal.ip = "10.0.0.5";
-    QVERIFY2(db->insertTerminal(&terminal), qPrintable(db->lastError()));
-    std::unique_ptr<Produto> found(db->getProduct("42"));
-    QVERIFY(found);
+    QVERIFY2(timed("product save",
+                   [&] { return db->insertProduct(0, "77", "Do formulario", "5,00", "0", "0", 0,
+                                                  0) > 0; }),
+             qPrintable(db->lastError()));
+    QVERIFY2(timed("terminal row", [&] { return db->insertTerminal(&terminal); }),
+             qPrintable(db->lastError()));
+    QVERIFY(timed("lookup", [&] {
+        std::unique_ptr<Produto> found(db->getProduct("42"));
+        return bool(found);
+    }));
     terminal.ultimo_codigo_consultado = "42";
-    QVERIFY2(db->updateTerminal(&terminal), qPrintable(db->lastError()));
-    const bool duringImport = !db->importFuture.isFinished();
+    QVERIFY2(timed("terminal update", [&] { return db->updateTerminal(&terminal); }),
+             qPrintable(db->lastError()));
+    QVERIFY2(!db->importFuture.isFinished(), "the import ended before the last write");
 
     waitForJob();
     QCOMPARE(errors->count(), 0);
     QCOMPARE(finished->count(), 1);
-    QCOMPARE(rowCount("produto"), 10002);
+    QCOMPARE(rowCount("produto"), lines + 2);
     QCOMPARE(rowCount("terminal"), 1);
-    if (!duringImport)
-        QSKIP("the import ended before the writes; nothing shown");
+    const qint64 batch = clock.longestBatchMs();
+    QVERIFY2(clock.elapsedMs() > 5000,
+             qPrintable(QStringLiteral("the import took %1 ms").arg(clock.elapsedMs())));
+    for (const auto& wait : qAsConst(waits)) {
+        QVERIFY2(wait.second < batch + 250,
+                 qPrintable(QStringLiteral("%1 waited %2 ms, a batch takes %3 ms")
+                                .arg(wait.first)
+                                .arg(wait.second)
+                                .arg(batch)));
+    }
 }
 
 void DatabaseImportTest::ibptaxReplacesTableWithProgress()

@@ -82,6 +82,7 @@ private slots:
     void olderGenerationProbe();
     void notFoundCodes_data();
     void notFoundCodes();
+    void failedLookupIsNoNotFound_data();
     void failedLookupIsNoNotFound();
     void priceAnswerLogLinesInOrder_data();
     void priceAnswerLogLinesInOrder();
@@ -583,22 +584,47 @@ void ZuvControllerTest::notFoundCodes()
     QCOMPARE(controller->terminalList().first()->ultimo_codigo_consultado, code);
 }
 
-// A lookup that fails (here: the product table is not there) is a database error: the
-// terminal is not told the product does not exist.
+void ZuvControllerTest::failedLookupIsNoNotFound_data()
+{
+    QTest::addColumn<QStringList>("sabotage");
+    QTest::addColumn<QStringList>("repair");
+    QTest::addColumn<QString>("line");
+    QTest::addRow("product table missing")
+        << QStringList{"ALTER TABLE produto RENAME TO produto_fora"}
+        << QStringList{"ALTER TABLE produto_fora RENAME TO produto"}
+        << "7 Preparo da query falhou:";
+    QTest::addRow("column fails while the lookup runs")
+        << QStringList{"ALTER TABLE produto RENAME TO produto_fora",
+                       "CREATE VIEW produto AS SELECT id, codigo, descricao, "
+                       "abs(-9223372036854775807 - 1 + 0 * preco_varejo) AS preco_varejo, "
+                       "preco_atacado, pesoqtd, ncm, origem FROM produto_fora"}
+        << QStringList{"DROP VIEW produto", "ALTER TABLE produto_fora RENAME TO produto"}
+        << "Execucao 7 da query falhou:";
+}
+
+// A lookup that fails is a database error: the terminal is not told the product does not
+// exist.
 void ZuvControllerTest::failedLookupIsNoNotFound()
 {
+    QFETCH(QStringList, sabotage);
+    QFETCH(QStringList, repair);
+    QFETCH(QString, line);
     QVERIFY(connectTerminal("10.0.0.9", 4000, "AA:00:00:00:00:09"));
-    QSqlQuery sabotage(Database::getConnection());
-    QVERIFY(sabotage.exec("ALTER TABLE produto RENAME TO produto_fora"));
+    QSqlQuery change(Database::getConnection());
+    for (const QString& statement : sabotage)
+        QVERIFY(change.exec(statement));
     script->queueBarcode("10.0.0.9", 4000, "789");
     tick();
-    QVERIFY(sabotage.exec("ALTER TABLE produto_fora RENAME TO produto"));
+    for (const QString& statement : repair)
+        QVERIFY(change.exec(statement));
     QVERIFY(script->callsNamed("bSendProdNotFound").empty());
     QVERIFY(script->callsNamed("bSendPriceNew").empty());
     QVERIFY(script->callsNamed("bSendProdPriceZR40K").empty());
     QVERIFY(!logged("INFO", "789 - Codigo nao encontrado"));
-    QVERIFY(logged("ERROR", "Execucao 7 da query falhou:") ||
-            logged("ERROR", "7 Preparo da query falhou:"));
+    QCOMPARE(loggedCount("ERROR", line), 1);
+    const QString other = line.startsWith("7 ") ? "Execucao 7 da query falhou:"
+                                                  : "7 Preparo da query falhou:";
+    QCOMPARE(loggedCount("ERROR", other), 0);
     QVERIFY(logged("ERROR", "Falha na consulta do codigo 789, nada enviado ao terminal 10.0.0.9"));
     // The scan itself is recorded.
     QCOMPARE(controller->terminalList().first()->ultimo_codigo_consultado, QString("789"));
