@@ -57,6 +57,11 @@ public:
     // The configured table or column name of the database group (key such as
     // "nome_tabela_produto"), read anew and quoted as an SQL identifier.
     static QString sqlName(const QString& key);
+    // Logs each configured table or column name the file does not have, with its key.
+    static void checkConfiguredNames();
+    // Text from outside (files, terminals, the catalogue) as a log line carries it: cut to a
+    // few KiB, with a mark that it was cut.
+    static QString outsideText(const QString& text);
 
     QFuture<void> importFuture;
 

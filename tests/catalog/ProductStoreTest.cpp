@@ -4,6 +4,7 @@
 #include "Produto.h"
 #include "TestMain.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
@@ -404,7 +405,12 @@ void ProductStoreTest::failuresCarryTheirNumber()
         break;
     }
     const QString driverText = "no such table: sumiu Unable to execute statement";
-    const QStringList logged = log.messages("ERROR");
+    // The changed names are checked first, on their own lines.
+    QStringList logged = log.messages("ERROR");
+    const QStringList checks = logged.filter(QRegularExpression("\\ANome configurado invalido: "));
+    for (const QString& check : checks)
+        logged.removeOne(check);
+    QCOMPARE(checks.size(), 2);
     for (int i = 0; i < lines.size(); ++i) {
         if (lines[i] == "*")
             lines[i] = logged.value(i, "(missing)");
