@@ -110,7 +110,8 @@ private:
     void reportExecFailure(int number, const QString& errorText);
     void reportTerminalFailure(const QString& operation, const QString& errorText);
     // Scale price from the product's stored cents, so prices of 1.000,00 and more work.
-    void applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd, qint64 varejoCents,
+    // False, logged, when weight times price does not fit: no price is set then.
+    bool applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd, qint64 varejoCents,
                          qint64 atacadoCents);
 
     void importProductsJob(QString path);

@@ -117,7 +117,7 @@ void Database::setPrecoBalanca(Produto* prod, QString codigo, int pesoqtd)
                     centsOfMoneyText(prod->atacado));
 }
 
-void Database::applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd,
+bool Database::applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd,
                                qint64 varejoCents, qint64 atacadoCents)
 {
     logInfo(QStringLiteral("É balança!"));
@@ -137,7 +137,16 @@ void Database::applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd
             logInfo(QStringLiteral("varejo: ") + prod->varejo);
         }
         logInfo(QStringLiteral("Peso do BD: %1").arg(unitCents));
-        prod->precoBalanca = formatMoney(weight * unitCents / 1000);
+        qint64 total = 0;
+        if (__builtin_mul_overflow(weight, unitCents, &total)) {
+            // Wrapped round it would be a wrong (negative) price on the terminal.
+            DatabaseShared::logError(
+                QStringLiteral("Preco de balanca fora do limite: peso %1 x preco %2")
+                    .arg(weight)
+                    .arg(unitCents));
+            return false;
+        }
+        prod->precoBalanca = formatMoney(total / 1000);
         logInfo(QStringLiteral("preco_balanca->valor: %1").arg(prod->precoBalanca));
     }
     if (mask.contains(QLatin1Char('P'))) {
@@ -145,6 +154,7 @@ void Database::applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd
         prod->precoBalanca =
             formatMoney(extractMaskField(mask, codigo, QStringLiteral("P")).toLongLong());
     }
+    return true;
 }
 
 bool Database::hasProduct(QString codigo)
@@ -216,8 +226,14 @@ Produto* Database::findProduct(const QString& codigo, bool* failed)
     prod->descricao = terminalDescription(query.value(1).toString());
     prod->isBalanca = scale;
     if (scale) {
-        applyScalePrice(prod, codigo, query.value(4).toInt(), query.value(2).toLongLong(),
-                        query.value(3).toLongLong());
+        if (!applyScalePrice(prod, codigo, query.value(4).toInt(), query.value(2).toLongLong(),
+                             query.value(3).toLongLong())) {
+            delete prod;
+            setLastError(QStringLiteral("Preco de balanca fora do limite"));
+            if (failed)
+                *failed = true;
+            return nullptr;
+        }
     } else {
         prod->pesoqtd = QStringLiteral("0");
         prod->precoCodBarra = QStringLiteral("0");
