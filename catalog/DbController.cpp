@@ -205,6 +205,7 @@ bool DbController::insertProduct(int id, QString codigo, QString descricao, QStr
     }
     productModel->addProduto(database->getProductById(newId));
     invalidateAndNotify();
+    supersedeReloads();
     return true;
 }
 
@@ -218,6 +219,7 @@ bool DbController::updateProduct(int id, QString codigo, QString descricao, QStr
     }
     productModel->replaceProduto(database->getProductById(id));
     invalidateAndNotify();
+    supersedeReloads();
     return true;
 }
 
@@ -228,6 +230,7 @@ bool DbController::deleteProduct(int id)
     }
     productModel->removeProduto(id);
     invalidateAndNotify();
+    supersedeReloads();
     return true;
 }
 
@@ -246,6 +249,7 @@ bool DbController::deleteProducts(QStringList indexList)
     emit deleteStarted();
     deleteFuture = QtConcurrent::run(productModel, &ProdutoModel::removeProdutos, ids);
     deleteWatcher.setFuture(deleteFuture);
+    supersedeReloads();
     return true;
 }
 
@@ -311,6 +315,14 @@ void DbController::reloadInBackground()
             produto->moveToThread(home);
         return list;
     }));
+}
+
+void DbController::supersedeReloads()
+{
+    // A list read before this change is older than the model now: it must not replace it.
+    // A new read brings both the import's rows and this change.
+    if (!reloads.isEmpty())
+        reloadInBackground();
 }
 
 void DbController::finishReload(QFutureWatcher<QList<Produto*>>* watcher, quint64 generation)

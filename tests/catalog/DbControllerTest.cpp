@@ -89,6 +89,8 @@ private slots:
     void finishedImportIsRelayedBeforeReload();
     void reloadAfterImportLeavesEventLoopRunning();
     void newerReloadWins();
+    void changeDuringReloadIsKept_data();
+    void changeDuringReloadIsKept();
     void automaticImportAtStartDeletesFile();
     void requestImportDuringAutomaticImportStartsNothing();
     void automaticImportKeepsFileWhenDeletionOff();
@@ -282,6 +284,63 @@ void DbControllerTest::newerReloadWins()
     QTRY_VERIFY_WITH_TIMEOUT(!controller.isReloadRunning(), 30000);
     QCoreApplication::processEvents();
     QCOMPARE(column(proxy, ProdutoModel::CodigoColumn), (QStringList{"1", "2", "3"}));
+}
+
+void DbControllerTest::changeDuringReloadIsKept_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addRow("product added") << "insert";
+    QTest::addRow("product saved") << "update";
+    QTest::addRow("product deleted") << "delete";
+    QTest::addRow("products deleted") << "bulk delete";
+}
+
+// The list read after an import, once a product changed from the form after it was read,
+// does not take the model back to before the change: the newest state is shown.
+void DbControllerTest::changeDuringReloadIsKept()
+{
+    QFETCH(QString, change);
+    const int id = addRow("500", "Antes", 100);
+    writeFile("a.csv", csvLines(3));
+    DbController controller(nullptr, false);
+    ProdutoSortFilterProxyModel* proxy = controller.getProxyModel();
+    QSignalSpy finished(&controller, &DbController::importFinished);
+    controller.importProducts(absoluteUrlOf("a.csv"));
+    // No event loop runs from here to the change, so the list read after the import
+    // cannot reach the model before it: the import's end reaches the controller alone,
+    // which starts the read, and the read ends.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents(&controller, QEvent::MetaCall);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(controller.isReloadRunning());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+
+    if (change == "insert") {
+        QVERIFY(controller.insertProduct(0, "600", "Novo", "1,00", "0", "0", "0", "0"));
+    } else if (change == "update") {
+        QVERIFY(controller.updateProduct(id, "500", "Depois", "1,00", "0", "0", "0", "0"));
+    } else if (change == "delete") {
+        QVERIFY(controller.deleteProduct(id));
+    } else {
+        const int row = column(proxy, ProdutoModel::CodigoColumn).indexOf("500");
+        QVERIFY(row >= 0);
+        QVERIFY(controller.deleteProducts({QString::number(row)}));
+    }
+    waitForIdle(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 30000);
+    QCoreApplication::processEvents();
+
+    QSqlQuery stored(Database::getConnection());
+    QVERIFY(stored.exec("SELECT codigo || ' ' || descricao FROM produto ORDER BY id"));
+    QStringList expected;
+    while (stored.next())
+        expected << stored.value(0).toString();
+    QStringList shown;
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        shown << proxy->index(row, ProdutoModel::CodigoColumn).data().toString() + ' ' +
+                     proxy->index(row, ProdutoModel::DescricaoColumn).data().toString();
+    }
+    QCOMPARE(shown, expected);
 }
 
 void DbControllerTest::automaticImportAtStartDeletesFile()
