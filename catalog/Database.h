@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <functional>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -116,6 +117,7 @@ private:
 
     void importProductsJob(QString path);
     void importIbptaxJob(QString path);
+    bool replaceRates(QSqlDatabase db, const std::function<void(const QString&)>& fail);
 
     mutable QMutex m_lastErrorLock;
     QString m_lastError;

@@ -9,6 +9,7 @@
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QSemaphore>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -161,6 +162,7 @@ private slots:
     void ibptaxInvalidFileTouchesNothing();
     void ibptaxHeaderOnlyEmptiesTable();
     void ibptaxFailedCommitKeepsOldTable();
+    void writesDoNotWaitForAnIbptaxImport();
 
     void exportWritesCsvAndLegacy_data();
     void exportWritesCsvAndLegacy();
@@ -693,6 +695,61 @@ void DatabaseImportTest::ibptaxFailedCommitKeepsOldTable()
     QCOMPARE(finished->count(), 0);
     QVERIFY(!log->messages("INFO").contains("Insercao de dados concluida"));
     QCOMPARE(storedRates(), (QList<QStringList>{{"1006", "10", "20"}}));
+}
+
+// A product saved and a terminal removed from the window while an IBPTax file is read wait
+// for no more than a batch (here the import is held at its first line until they are done),
+// and the old rates stay until every line is read.
+void DatabaseImportTest::writesDoNotWaitForAnIbptaxImport()
+{
+    addIbptax(1006, 10.0, 20.0);
+    Terminal terminal;
+    terminal.mac = "AA:BB:CC:00:00:02";
+    terminal.ip = "10.0.0.6";
+    QVERIFY(db->insertTerminal(&terminal));
+    QByteArray content = "codigo;ex;tipo;descricao;nacional;importado;estadual\n";
+    for (int i = 0; i < 3000; ++i)
+        content += QByteArray::number(20000000 + i) + ";0;0;Item;11.5;21.5;0\n";
+    writeFile("ibptax.csv", content);
+
+    QSemaphore reading;
+    QSemaphore writesDone;
+    connect(
+        db, &Database::updateProgress, db,
+        [&reading, &writesDone] {
+            if (reading.available() == 0) {
+                reading.release();
+                writesDone.tryAcquire(1, 10000);
+            }
+        },
+        Qt::DirectConnection);
+    db->importIbptax(urlOf("ibptax.csv"));
+    QVERIFY(reading.tryAcquire(1, 30000));
+    reading.release(); // the job goes on after its first line only
+
+    QElapsedTimer save;
+    save.start();
+    const bool saved = db->insertProduct(0, "77", "Do formulario", "5,00", "0", "0", 0, 0) > 0;
+    const qint64 saveMs = save.elapsed();
+    QElapsedTimer removal;
+    removal.start();
+    const bool removed = db->deleteTerminalByIp("10.0.0.6");
+    const qint64 removalMs = removal.elapsed();
+    const QList<QStringList> ratesMeanwhile = storedRates();
+    writesDone.release();
+
+    waitForJob();
+    QVERIFY2(saved, qPrintable(db->lastError()));
+    QVERIFY2(removed, qPrintable(db->lastError()));
+    QVERIFY2(saveMs < 500, qPrintable(QStringLiteral("the save waited %1 ms").arg(saveMs)));
+    QVERIFY2(removalMs < 500,
+             qPrintable(QStringLiteral("the removal waited %1 ms").arg(removalMs)));
+    QCOMPARE(ratesMeanwhile, (QList<QStringList>{{"1006", "10", "20"}}));
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(rowCount("ibptax"), 3000);
+    QCOMPARE(rowCount("terminal"), 0);
+    QCOMPARE(rowCount("produto"), 1);
 }
 
 void DatabaseImportTest::exportWritesCsvAndLegacy_data()
