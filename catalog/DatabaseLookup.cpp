@@ -20,6 +20,10 @@ using DatabaseShared::productSelect;
 
 namespace {
 
+// What a terminal lookup reads of a description: far more than its display lines show, so
+// that a description of megabytes costs a scan no more than a short one.
+const int kLookupDescriptionChars = 256;
+
 // A description stored as the Latin-1 reading of UTF-8 bytes (mojibake) is repaired; one
 // stored correctly, whose Latin-1 bytes are no valid UTF-8, is kept as it is.
 QString terminalDescription(const QString& stored)
@@ -36,7 +40,9 @@ QString terminalDescription(const QString& stored)
     QTextCodec::ConverterState state;
     const QString decoded =
         QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0 ? decoded : text;
+    // A description cut short by the lookup may end inside a character: that tail goes.
+    const bool cut = stored.size() >= kLookupDescriptionChars;
+    return state.invalidChars == 0 && (state.remainingChars == 0 || cut) ? decoded : text;
 }
 
 bool isLookupKey(const QString& key)
@@ -180,7 +186,7 @@ Produto* Database::findProduct(const QString& codigo, bool* failed)
     if (failed)
         *failed = false;
     logInfo(QStringLiteral(">>>>> Consulta de produto:"));
-    logInfo(QStringLiteral("Codigo: %1").arg(codigo));
+    logInfo(QStringLiteral("Codigo: %1").arg(outsideText(codigo)));
     logInfo(QStringLiteral("Verificador de codigo de balança"));
     const QString flag = Config::instance()->balanca(QStringLiteral("bandeira"));
     const bool scale = flag.size() == 1 && !codigo.isEmpty() && codigo.at(0) == flag.at(0);
@@ -202,7 +208,7 @@ Produto* Database::findProduct(const QString& codigo, bool* failed)
     query.setForwardOnly(true);
     // The text comparison takes the key without leading zeros; both terms have an index.
     if (!query.prepare(
-            productSelect() +
+            productSelect(kLookupDescriptionChars) +
             QStringLiteral(" WHERE %1 = ? OR CAST(%1 AS INTEGER) = ? ORDER BY %2 LIMIT 1")
                 .arg(sqlName("nome_codigo"), sqlName("nome_id")))) {
         reportPrepareFailure(7, query.lastError().text());
@@ -238,8 +244,8 @@ Produto* Database::findProduct(const QString& codigo, bool* failed)
         prod->pesoqtd = QStringLiteral("0");
         prod->precoCodBarra = QStringLiteral("0");
     }
-    logInfo(QStringLiteral("Codigo: %1").arg(query.value(0).toString()));
-    logInfo(QStringLiteral("Descricao: %1").arg(query.value(1).toString()));
+    logInfo(QStringLiteral("Codigo: %1").arg(outsideText(query.value(0).toString())));
+    logInfo(QStringLiteral("Descricao: %1").arg(outsideText(query.value(1).toString())));
     logInfo(QStringLiteral("Preco varejo: %1").arg(query.value(2).toString()));
     logInfo(QStringLiteral("Preco atacado: %1").arg(query.value(3).toString()));
     logInfo(QStringLiteral("Peso: %1").arg(query.value(4).toString()));

@@ -53,10 +53,12 @@ QStringList productColumns()
 }
 
 // code, description, retail, wholesale, weight, NCM, origin and id, as every lookup reads them.
-QString productSelect()
+QString productSelect(int descriptionChars)
 {
     QStringList columns = productColumns();
     columns << Database::sqlName(QStringLiteral("nome_id"));
+    if (descriptionChars > 0)
+        columns[1] = QStringLiteral("substr(%1, 1, %2)").arg(columns.at(1)).arg(descriptionChars);
     return QStringLiteral("SELECT %1 FROM %2")
         .arg(columns.join(QStringLiteral(", ")), Database::sqlName("nome_tabela_produto"));
 }
@@ -173,7 +175,7 @@ void prepareProductTexts(const QString& title, Database* db, const QString& codi
     pesoqtd = db->formPriceText(pesoqtd);
     logInfo(title);
     logInfo(QStringLiteral("Codigo: %1").arg(codigo));
-    logInfo(QStringLiteral("Descricao: %1").arg(descricao));
+    logInfo(QStringLiteral("Descricao: %1").arg(Database::outsideText(descricao)));
     logInfo(QStringLiteral("Preco varejo: %1").arg(varejo));
     logInfo(QStringLiteral("Preco atacado: %1").arg(atacado));
     logInfo(QStringLiteral("Peso: %1").arg(pesoqtd));
@@ -199,7 +201,7 @@ QString queryLine(const QSqlQuery& query)
     QStringList values;
     const QVariantList bound = query.boundValues().values();
     for (const QVariant& value : bound)
-        values << value.toString();
+        values << Database::outsideText(value.toString());
     return QStringLiteral("Query: %1 [%2]")
         .arg(query.lastQuery(), values.join(QStringLiteral(", ")));
 }

@@ -354,6 +354,14 @@ void LookupTest::descriptions_data()
                                          << QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac");
     QTest::addRow("cut at NUL") << QString("Leite") + QChar(0) + "lixo"
                                 << "Leite";
+    // A scan reads what its lines can show, and far more; not megabytes.
+    QTest::addRow("megabytes read as their start")
+        << "Queijo " + QString(1 << 22, QLatin1Char('x')) << "Queijo " + QString(249, QLatin1Char('x'));
+    // Cut inside a character of a repaired description: that character goes, the rest is
+    // repaired.
+    QTest::addRow("mojibake cut inside a character")
+        << QString(255, QLatin1Char('a')) + QString::fromUtf8("\xc3\x83\xc2\xa7")
+        << QString(255, QLatin1Char('a'));
 }
 
 void LookupTest::descriptions()
