@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QFuture>
-#include <functional>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Produto;
 class Terminal;

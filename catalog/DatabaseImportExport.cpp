@@ -321,7 +321,8 @@ void Database::importIbptaxJob(QString path)
     }
     logInfo(QStringLiteral("Inserindo %1 items na tabela de ibptax...").arg(file.lineCount()));
     JobStatement insert(
-        db, QStringLiteral("INSERT INTO temp.ibptax_lido (codigo, aliqnac, aliqimp) VALUES (?, ?, ?)"));
+        db,
+        QStringLiteral("INSERT INTO temp.ibptax_lido (codigo, aliqnac, aliqimp) VALUES (?, ?, ?)"));
     const int lineCount = file.lineCount();
     int linesRead = 0;
     while (!file.atEnd()) {

@@ -52,21 +52,34 @@ void ConfiguredNamesTest::misnamedColumnIsAnError_data()
     // lookup: the scan gets no answer (not "not found"); delete: nothing said deleted;
     // ibptax: no rate.
     QTest::addColumn<QString>("fails");
-    QTest::addRow("product table") << "nome_tabela_produto" << "produtos" << false << "lookup";
-    QTest::addRow("id") << "nome_id" << "identificador" << false << "delete";
-    QTest::addRow("code") << "nome_codigo" << "ean" << false << "lookup";
-    QTest::addRow("description") << "nome_descricao" << "nome" << false << "lookup";
-    QTest::addRow("retail") << "nome_preco_varejo" << "preco_venda" << false << "lookup";
-    QTest::addRow("wholesale") << "nome_preco_atacado" << "atacado" << false << "lookup";
-    QTest::addRow("table without wholesale")
-        << "nome_preco_atacado" << "preco_atacado" << true << "lookup";
-    QTest::addRow("weight") << "nome_pesoqtd" << "peso" << false << "lookup";
-    QTest::addRow("ncm") << "nome_ncm" << "ncm_produto" << false << "lookup";
-    QTest::addRow("origin") << "nome_origem" << "procedencia" << false << "lookup";
-    QTest::addRow("ibptax table") << "nome_tabela_ibptax" << "impostos" << false << "ibptax";
-    QTest::addRow("ibptax code") << "nome_ibptax_codigo" << "ncm" << false << "ibptax";
-    QTest::addRow("national rate") << "nome_ibptax_aliqnac" << "nacional" << false << "ibptax";
-    QTest::addRow("import rate") << "nome_ibptax_aliqimp" << "importado" << false << "ibptax";
+    QTest::addRow("product table") << "nome_tabela_produto"
+                                   << "produtos" << false << "lookup";
+    QTest::addRow("id") << "nome_id"
+                        << "identificador" << false << "delete";
+    QTest::addRow("code") << "nome_codigo"
+                          << "ean" << false << "lookup";
+    QTest::addRow("description") << "nome_descricao"
+                                 << "nome" << false << "lookup";
+    QTest::addRow("retail") << "nome_preco_varejo"
+                            << "preco_venda" << false << "lookup";
+    QTest::addRow("wholesale") << "nome_preco_atacado"
+                               << "atacado" << false << "lookup";
+    QTest::addRow("table without wholesale") << "nome_preco_atacado"
+                                             << "preco_atacado" << true << "lookup";
+    QTest::addRow("weight") << "nome_pesoqtd"
+                            << "peso" << false << "lookup";
+    QTest::addRow("ncm") << "nome_ncm"
+                         << "ncm_produto" << false << "lookup";
+    QTest::addRow("origin") << "nome_origem"
+                            << "procedencia" << false << "lookup";
+    QTest::addRow("ibptax table") << "nome_tabela_ibptax"
+                                  << "impostos" << false << "ibptax";
+    QTest::addRow("ibptax code") << "nome_ibptax_codigo"
+                                 << "ncm" << false << "ibptax";
+    QTest::addRow("national rate") << "nome_ibptax_aliqnac"
+                                   << "nacional" << false << "ibptax";
+    QTest::addRow("import rate") << "nome_ibptax_aliqimp"
+                                 << "importado" << false << "ibptax";
 }
 
 void ConfiguredNamesTest::misnamedColumnIsAnError()

@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtConcurrent>
 #include <QtTest>
-#include <QProcess>
 
 #include <atomic>
 #include <unistd.h>
@@ -236,8 +236,8 @@ void DatabaseConnectionTest::catalogueThatCannotBeWrittenAnswers()
     const QString folder = QDir::current().absoluteFilePath("loja");
     const QString probe = QCoreApplication::applicationDirPath() + "/CatalogueProbe";
     const QString script = "set -e; " + setUp + "; exec \"$3\" 789 111";
-    const QStringList args{"sh", "-c", script, "sh", folder,
-                           QDir::current().absoluteFilePath("zuv5000.db"), probe};
+    const QStringList args{
+        "sh", "-c", script, "sh", folder, QDir::current().absoluteFilePath("zuv5000.db"), probe};
     // Root makes the namespace itself; others as root of a user namespace of their own.
     const QStringList unshare = geteuid() == 0 ? QStringList{"-m"} : QStringList{"-r", "-m"};
     QProcess check;
@@ -249,9 +249,9 @@ void DatabaseConnectionTest::catalogueThatCannotBeWrittenAnswers()
     run.start("unshare", unshare + args);
     QVERIFY(run.waitForFinished(60000));
     const QByteArray errors = run.readAllStandardError();
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
-             errors.constData());
-    QCOMPARE(QString::fromUtf8(run.readAllStandardOutput()), QString("Arroz|0,00|12,50|\nnfound\n"));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, errors.constData());
+    QCOMPARE(QString::fromUtf8(run.readAllStandardOutput()),
+             QString("Arroz|0,00|12,50|\nnfound\n"));
 }
 
 void DatabaseConnectionTest::oneThreadOneConnection()

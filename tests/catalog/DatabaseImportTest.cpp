@@ -7,12 +7,12 @@
 #include "TestMain.h"
 
 #include <QAtomicInt>
-#include <QElapsedTimer>
-#include <QMutex>
-#include <QSemaphore>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -583,8 +583,10 @@ void DatabaseImportTest::writesGetInBetweenBatches()
     terminal.mac = "AA:BB:CC:00:00:01";
     terminal.ip = "10.0.0.5";
     QVERIFY2(timed("product save",
-                   [&] { return db->insertProduct(0, "77", "Do formulario", "5,00", "0", "0", 0,
-                                                  0) > 0; }),
+                   [&] {
+                       return db->insertProduct(0, "77", "Do formulario", "5,00", "0", "0", 0, 0) >
+                              0;
+                   }),
              qPrintable(db->lastError()));
     QVERIFY2(timed("terminal row", [&] { return db->insertTerminal(&terminal); }),
              qPrintable(db->lastError()));

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
@@ -22,7 +23,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
-#include <QRegularExpression>
 
 #include <limits>
 #include <memory>
@@ -536,8 +536,8 @@ void DbControllerTest::failedLookupIsToldApart_data()
     QTest::addColumn<QStringList>("repair");
     QTest::addColumn<QString>("logged");
     // Another program keeps the file to itself past the busy timeout.
-    QTest::addRow("file held by another program") << QStringList() << QStringList()
-                                                  << "Execucao 7 da query falhou:";
+    QTest::addRow("file held by another program")
+        << QStringList() << QStringList() << "Execucao 7 da query falhou:";
     QTest::addRow("product table missing")
         << QStringList{"ALTER TABLE produto RENAME TO produto_fora"}
         << QStringList{"ALTER TABLE produto_fora RENAME TO produto"}

@@ -126,11 +126,15 @@ void DisplayTextTest::longNameAsTheLineShowsIt_data()
     const QString forty = QString(40, QLatin1Char('a'));
     QTest::addRow("40 characters whole") << forty << "[nome]" << forty;
     // The link cuts any line over 40 characters to 20: 41 of the name keep that.
-    QTest::addRow("longer: the first 41") << forty + "bcdefgh" << "[nome]" << forty + "b";
-    QTest::addRow("label and name") << forty + "bcdefgh" << "Nome: [nome]"
+    QTest::addRow("longer: the first 41") << forty + "bcdefgh"
+                                          << "[nome]" << forty + "b";
+    QTest::addRow("label and name") << forty + "bcdefgh"
+                                    << "Nome: [nome]"
                                     << "Nome: " + forty + "b";
     QTest::addRow("a run of blanks counts once")
-        << "  A" + QString(5000, QLatin1Char(' ')) + "B\t\t" << "[nome]" << "A B";
+        << "  A" + QString(5000, QLatin1Char(' ')) + "B\t\t"
+        << "[nome]"
+        << "A B";
     QTest::addRow("megabytes") << "Queijo " + QString(1 << 22, QLatin1Char('x')) << "[nome]"
                                << "Queijo " + QString(34, QLatin1Char('x'));
 }

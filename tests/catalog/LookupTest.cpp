@@ -246,9 +246,10 @@ void LookupTest::scalePriceThatDoesNotFitIsNoAnswer_data()
     QTest::addColumn<qint64>("varejo");
     QTest::addColumn<QString>("scanned");
     QTest::addColumn<QString>("precoBalanca"); // empty: no answer
-    QTest::addRow("2 trillion at 50 kg") << qint64(200000000000000LL) << "2012345500007" << "";
-    QTest::addRow("largest price at 1 kg")
-        << std::numeric_limits<qint64>::max() << "2012345010007" << "";
+    QTest::addRow("2 trillion at 50 kg") << qint64(200000000000000LL) << "2012345500007"
+                                         << "";
+    QTest::addRow("largest price at 1 kg") << std::numeric_limits<qint64>::max() << "2012345010007"
+                                           << "";
     QTest::addRow("largest that fits at 1 kg")
         << std::numeric_limits<qint64>::max() / 1000 << "2012345010007"
         << Database::formatMoney(std::numeric_limits<qint64>::max() / 1000);
@@ -355,8 +356,8 @@ void LookupTest::descriptions_data()
     QTest::addRow("cut at NUL") << QString("Leite") + QChar(0) + "lixo"
                                 << "Leite";
     // A scan reads what its lines can show, and far more; not megabytes.
-    QTest::addRow("megabytes read as their start")
-        << "Queijo " + QString(1 << 22, QLatin1Char('x')) << "Queijo " + QString(249, QLatin1Char('x'));
+    QTest::addRow("megabytes read as their start") << "Queijo " + QString(1 << 22, QLatin1Char('x'))
+                                                   << "Queijo " + QString(249, QLatin1Char('x'));
     // Cut inside a character of a repaired description: that character goes, the rest is
     // repaired.
     QTest::addRow("mojibake cut inside a character")

@@ -623,8 +623,8 @@ void ZuvControllerTest::failedLookupIsNoNotFound()
     QVERIFY(script->callsNamed("bSendProdPriceZR40K").empty());
     QVERIFY(!logged("INFO", "789 - Codigo nao encontrado"));
     QCOMPARE(loggedCount("ERROR", line), 1);
-    const QString other = line.startsWith("7 ") ? "Execucao 7 da query falhou:"
-                                                  : "7 Preparo da query falhou:";
+    const QString other =
+        line.startsWith("7 ") ? "Execucao 7 da query falhou:" : "7 Preparo da query falhou:";
     QCOMPARE(loggedCount("ERROR", other), 0);
     QVERIFY(logged("ERROR", "Falha na consulta do codigo 789, nada enviado ao terminal 10.0.0.9"));
     // The scan itself is recorded.
@@ -672,9 +672,8 @@ void ZuvControllerTest::hugeDescriptionCostsATickNoMore()
     }
     QVERIFY(cut <= 2);
     QVERIFY2(huge < normal + 1000,
-             qPrintable(QStringLiteral("a normal tick took %1 ms, this one %2 ms")
-                            .arg(normal)
-                            .arg(huge)));
+             qPrintable(
+                 QStringLiteral("a normal tick took %1 ms, this one %2 ms").arg(normal).arg(huge)));
 }
 
 void ZuvControllerTest::priceAnswerLogLinesInOrder_data()
