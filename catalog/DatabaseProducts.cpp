@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
+
 using DatabaseShared::brazil;
 using DatabaseShared::duplicateCodeError;
 using DatabaseShared::logError;
@@ -31,6 +33,9 @@ const char* const productColumnKeys[] = {
 
 // At most this many ids go into one bulk-delete statement (SQLite caps bound values).
 constexpr int deleteChunk = 500;
+
+// Products the list reads at a time.
+constexpr int listChunk = 2000;
 
 } // namespace
 
@@ -136,21 +141,37 @@ QList<Produto*> Database::getProducts()
     logInfo(QStringLiteral(">>>>> Consulta de produtos"));
     QSqlQuery query(getConnection());
     query.setForwardOnly(true);
-    if (!query.prepare(productSelect()))
+    // In chunks by id, each its own read: one read of a large catalogue would keep every
+    // commit (such as the terminal row written before a price answer) waiting until it ends.
+    const bool prepared =
+        query.prepare(productSelect() + QStringLiteral(" WHERE %1 > ? ORDER BY %1 LIMIT %2")
+                                            .arg(sqlName("nome_id"))
+                                            .arg(listChunk));
+    if (!prepared)
         reportPrepareFailure(2, query.lastError().text());
     QList<Produto*> list;
-    if (!query.exec()) {
-        const QString text = query.lastError().text();
-        logError(QStringLiteral("Execucao 2 da query falhou: %1 ").arg(text));
-        setLastError(text);
-    } else {
-        logInfo(QStringLiteral("Consulta de produtos OK"));
-        while (query.next()) {
+    QVariant lastId = std::numeric_limits<qint64>::min();
+    for (int read = listChunk; read == listChunk;) {
+        if (prepared)
+            query.bindValue(0, lastId);
+        if (!query.exec()) {
+            const QString text = query.lastError().text();
+            logError(QStringLiteral("Execucao 2 da query falhou: %1 ").arg(text));
+            setLastError(text);
+            qDeleteAll(list);
+            list.clear();
+            break;
+        }
+        if (lastId == QVariant(std::numeric_limits<qint64>::min()))
+            logInfo(QStringLiteral("Consulta de produtos OK"));
+        for (read = 0; query.next(); ++read) {
             auto* prod = productFromRow(query, ownerOnThisThread(parent()));
             prod->descricao = query.value(1).toString();
             prod->pesoqtd = formatMoney(query.value(4).toLongLong());
             list.append(prod);
+            lastId = query.value(7);
         }
+        query.finish();
     }
     if (list.isEmpty()) {
         logInfo(QStringLiteral("Busca do produto nao encontrou nenhum resultado"));
