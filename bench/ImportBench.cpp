@@ -4,10 +4,11 @@
 //  - a filter and a sort on a 200,000-product model behind the proxy, with a view attached;
 //  - the process's memory per product in the model.
 // The import figures are the best of three runs each, since the machine may be shared.
-//  - a 600,000-line import while the GUI thread saves a product every 0.25 s.
+//  - a 600,000-line import while the GUI thread saves a product every 0.25 s;
+//  - a 200,000-line IBPTax import while the GUI thread does the same.
 // Goals: import within 4 times the sqlite3 tool, filter under 300 ms, sort under 2 s,
-// at most 1 KiB per product, a save during an import waits under 0.5 s.
-//   ImportBench [--no-model]
+// at most 1 KiB per product, a save during either import waits under 0.5 s.
+//   ImportBench [--no-model] [--ibptax-only]
 
 #include "Database.h"
 #include "DbController.h"
@@ -321,6 +322,81 @@ void savesDuringImport()
     QDir::setCurrent(QDir::tempPath());
 }
 
+void writeIbptaxFile(const QString& name, int lines)
+{
+    QFile file(name);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray out = "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual\n";
+    for (int i = 1; i < lines; ++i) {
+        out += QByteArray::number(10000000 + i) + ";;0;Produto tributado " + QByteArray::number(i) +
+               ";" + QByteArray::number(i % 30) + "." + QByteArray::number(i % 100) + ";" +
+               QByteArray::number(i % 40) + ".5;18\n";
+        if (out.size() > (1 << 20)) {
+            file.write(out);
+            out.clear();
+        }
+    }
+    file.write(out);
+}
+
+// A 200,000-line IBPTax import through the controller while this (the GUI) thread saves a
+// product every 250 ms. Goal: a save waits under 0.5 s; nothing fails.
+void savesDuringIbptaxImport()
+{
+    const int lines = 200000;
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    const QString file = QDir::current().absoluteFilePath(QStringLiteral("ibptax.csv"));
+    writeIbptaxFile(file, lines);
+    QThreadPool::globalInstance()->waitForDone();
+    {
+        DbController controller(nullptr, false);
+        controller.insertProduct(0, QStringLiteral("555"), QStringLiteral("Salvo"),
+                                 QStringLiteral("1,00"), QStringLiteral("0"), QStringLiteral("0"),
+                                 QStringLiteral("0"), QStringLiteral("0"));
+        std::unique_ptr<Produto> saved(controller.getProduct(QStringLiteral("555")));
+        std::vector<double> saves;
+        int failures = 0;
+        bool done = false;
+        QEventLoop loop;
+        QObject::connect(&controller, &DbController::importFinished, &loop, [&] { done = true; });
+        QObject::connect(&controller, &DbController::importError, &loop, [&](const QString& e) {
+            std::printf("IBPTax import error: %s\n", qPrintable(e));
+            done = true;
+        });
+        QTimer tick;
+        int n = 0;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (done) {
+                loop.quit();
+                return;
+            }
+            QElapsedTimer timer;
+            timer.start();
+            failures += controller.updateProduct(
+                            saved->id, QStringLiteral("555"), QStringLiteral("Salvo %1").arg(++n),
+                            QStringLiteral("1,00"), QStringLiteral("0"), QStringLiteral("0"),
+                            QStringLiteral("0"), QStringLiteral("0"))
+                            ? 0
+                            : 1;
+            saves.push_back(timer.nsecsElapsed() / 1e6);
+        });
+        QElapsedTimer importTime;
+        importTime.start();
+        controller.importIbptax(QUrl::fromLocalFile(file).toString());
+        tick.start(250);
+        loop.exec();
+        std::printf("IBPTax import of %d lines through the controller, saving every 0.25 s: "
+                    "%.1f s\n",
+                    lines, importTime.nsecsElapsed() / 1e9);
+        std::printf("product saves during the IBPTax import: %zu, wait ms p50 %.0f, max %.0f "
+                    "(goal < 500); failed saves: %d\n",
+                    saves.size(), percentileOf(saves, 0.5), percentileOf(saves, 1.0), failures);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    QDir::setCurrent(QDir::tempPath());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -330,10 +406,15 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--ibptax-only"))) {
+        savesDuringIbptaxImport();
+        return 0;
+    }
     if (!args.contains(QStringLiteral("--no-model"))) {
         modelFigures();
     }
     importFigures();
     savesDuringImport();
+    savesDuringIbptaxImport();
     return 0;
 }

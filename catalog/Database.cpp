@@ -5,12 +5,17 @@
 #include "DatabaseShared.h"
 #include "Log.h"
 
+#include <QHash>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadStorage>
+#include <QVariant>
+
+#include <sqlite3.h>
 
 using DatabaseShared::logError;
 using DatabaseShared::logInfo;
@@ -66,8 +71,116 @@ QString registerNewConnection()
     } while (QSqlDatabase::contains(name));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(databaseFile);
-    db.open();
     return name;
+}
+
+// A double-quoted name that matches no column would otherwise be taken as a text literal:
+// a misnamed column in config.ini gave answers made of its name. Now it is an error.
+void refuseQuotedLiterals(QSqlDatabase db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    if (connection)
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+}
+
+bool openConnection(QSqlDatabase db)
+{
+    const bool opened = db.open();
+    if (opened)
+        refuseQuotedLiterals(db);
+    return opened;
+}
+
+// The keys of the database group that name a table, each with the keys of its columns.
+struct NamedTable
+{
+    const char* tableKey;
+    QList<const char*> columnKeys;
+};
+
+const QList<NamedTable>& namedTables()
+{
+    static const QList<NamedTable> tables = {
+        {"nome_tabela_produto",
+         {"nome_id", "nome_codigo", "nome_descricao", "nome_preco_varejo", "nome_preco_atacado",
+          "nome_pesoqtd", "nome_ncm", "nome_origem"}},
+        {"nome_tabela_ibptax",
+         {"nome_ibptax_codigo", "nome_ibptax_aliqnac", "nome_ibptax_aliqimp"}},
+    };
+    return tables;
+}
+
+QString configuredName(const char* key)
+{
+    return Config::instance()->database(QLatin1String(key));
+}
+
+// The columns of a table or view, in lower case (SQLite compares names so); none when there
+// is no such table.
+QStringList columnsOf(QSqlDatabase db, const QString& table)
+{
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    QSqlQuery query(db);
+    QStringList columns;
+    if (query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted))) {
+        while (query.next())
+            columns << query.value(1).toString().toLower();
+    }
+    return columns;
+}
+
+// The names last checked, by key; a statement that reads other names checks them anew.
+QMutex checkedLock;
+QHash<QString, QString> checkedNames;
+
+} // namespace
+
+// Every configured name that is not a table, or not a column of its table, is logged with
+// its key. The statements that use it then fail; none runs with a text in its place.
+void Database::checkConfiguredNames()
+{
+    QHash<QString, QString> names;
+    QSqlDatabase db = getConnection();
+    for (const NamedTable& named : namedTables()) {
+        const QString table = configuredName(named.tableKey);
+        names.insert(QLatin1String(named.tableKey), table);
+        const QStringList columns = columnsOf(db, table);
+        if (columns.isEmpty())
+            logError(QStringLiteral("Nome configurado invalido: %1 = %2 nao e tabela do banco de "
+                                    "dados")
+                         .arg(QLatin1String(named.tableKey), outsideText(table)));
+        for (const char* key : named.columnKeys) {
+            const QString column = configuredName(key);
+            names.insert(QLatin1String(key), column);
+            if (!columns.isEmpty() && !columns.contains(column.toLower()))
+                logError(QStringLiteral("Nome configurado invalido: %1 = %2 nao e coluna da "
+                                        "tabela %3")
+                             .arg(QLatin1String(key), outsideText(column), outsideText(table)));
+        }
+    }
+    QMutexLocker locker(&checkedLock);
+    checkedNames = names;
+}
+
+namespace {
+
+// The file keeps SQLite's rollback journal, as shops and older installations have it: it
+// is read where nothing may be written (a full disk, a read-only folder) and copied alone.
+// A file an earlier version switched to WAL is set back; nothing is written otherwise.
+void keepRollbackJournal(QSqlDatabase db)
+{
+    QSqlQuery mode(db);
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next() ||
+        mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    mode.finish();
+    QSqlQuery back(db);
+    if (!back.exec(QStringLiteral("PRAGMA journal_mode=DELETE")))
+        logError(back.lastError().text());
 }
 
 } // namespace
@@ -81,7 +194,10 @@ QSqlDatabase Database::getConnection()
     QThreadStorage<ConnectionName*>& storage = threadConnection();
     if (!storage.hasLocalData())
         storage.setLocalData(new ConnectionName{registerNewConnection()});
-    return QSqlDatabase::database(storage.localData()->name, true);
+    QSqlDatabase db = QSqlDatabase::database(storage.localData()->name, false);
+    if (!db.isOpen())
+        openConnection(db);
+    return db;
 }
 
 void Database::removeConnection(const QString& name)
@@ -118,9 +234,26 @@ bool Database::commitTransaction(QSqlDatabase db)
     return false;
 }
 
+QString Database::outsideText(const QString& text)
+{
+    const int longest = 2048;
+    if (text.size() <= longest)
+        return text;
+    return text.left(longest) +
+           QStringLiteral("[... cortado, %1 caracteres no total]").arg(text.size());
+}
+
 QString Database::sqlName(const QString& key)
 {
     QString name = Config::instance()->database(key);
+    bool changed = false;
+    {
+        QMutexLocker locker(&checkedLock);
+        const auto checked = checkedNames.constFind(key);
+        changed = checked == checkedNames.constEnd() || checked.value() != name;
+    }
+    if (changed)
+        checkConfiguredNames();
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
@@ -147,14 +280,12 @@ bool Database::initDb(QString dbtype, QString hostname, QString username, QStrin
     db.setPassword(password);
     if (db.isOpen())
         db.close();
-    if (!db.open()) {
+    if (!openConnection(db)) {
         logError(QStringLiteral("Erro na abertura do banco de dados"));
         emit error();
         return false;
     }
-    // Readers never wait on a writer, nor writers on readers: a price lookup answers while
-    // an import runs. The mode stays with the file.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    keepRollbackJournal(db);
     const QStringList schema = {
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS  'terminal' ('mac' TEXT NOT NULL,'ip' TEXT NULL,'port' "
@@ -187,6 +318,7 @@ bool Database::initDb(QString dbtype, QString hostname, QString username, QStrin
         }
         logInfo(QStringLiteral("... tabela de %1 OK").arg(name));
     }
+    checkConfiguredNames();
     emit ok();
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Produto;
 class Terminal;
@@ -57,6 +58,11 @@ public:
     // The configured table or column name of the database group (key such as
     // "nome_tabela_produto"), read anew and quoted as an SQL identifier.
     static QString sqlName(const QString& key);
+    // Logs each configured table or column name the file does not have, with its key.
+    static void checkConfiguredNames();
+    // Text from outside (files, terminals, the catalogue) as a log line carries it: cut to a
+    // few KiB, with a mark that it was cut.
+    static QString outsideText(const QString& text);
 
     QFuture<void> importFuture;
 
@@ -105,11 +111,13 @@ private:
     void reportExecFailure(int number, const QString& errorText);
     void reportTerminalFailure(const QString& operation, const QString& errorText);
     // Scale price from the product's stored cents, so prices of 1.000,00 and more work.
-    void applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd, qint64 varejoCents,
+    // False, logged, when weight times price does not fit: no price is set then.
+    bool applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd, qint64 varejoCents,
                          qint64 atacadoCents);
 
     void importProductsJob(QString path);
     void importIbptaxJob(QString path);
+    bool replaceRates(QSqlDatabase db, const std::function<void(const QString&)>& fail);
 
     mutable QMutex m_lastErrorLock;
     QString m_lastError;

@@ -15,6 +15,32 @@ namespace {
 const QString notFoundLine = QStringLiteral("Produto nao encontrado");
 const QString emptyMarker = QStringLiteral("[[]]");
 
+// The link sends a line of up to 40 characters whole and cuts a longer one to its first 20:
+// a name of 41 characters keeps that outcome, and no more is ever needed.
+const int kLongestShownName = 41;
+
+// The description simplified (blanks at the ends gone, inner runs of white space one
+// blank), as much of it as a display line can show; reads no further than that.
+QString shownName(const QString& descricao)
+{
+    QString name;
+    bool blank = false;
+    for (const QChar c : descricao) {
+        if (name.size() >= kLongestShownName)
+            break;
+        if (c.isSpace()) {
+            blank = !name.isEmpty();
+            continue;
+        }
+        if (blank)
+            name += QLatin1Char(' ');
+        blank = false;
+        if (name.size() < kLongestShownName)
+            name += c;
+    }
+    return name;
+}
+
 } // namespace
 
 QString Database::replacePlaceholder(const QString& line, const QString& placeholder,
@@ -59,7 +85,7 @@ QStringList Database::getDisplayText(Produto* prod)
     }
     templates << emptyTemplates;
     const QList<QPair<QString, QString>> values = {
-        {QStringLiteral("[nome]"), prod->descricao.simplified()},
+        {QStringLiteral("[nome]"), shownName(prod->descricao)},
         {QStringLiteral("[preco_atacado]"), prod->atacado},
         {QStringLiteral("[preco_varejo]"), prod->varejo},
         {QStringLiteral("[preco_balanca]"), prod->precoBalanca},

@@ -233,6 +233,9 @@ void Database::importProductsJob(QString path)
         return;
     }
 
+    // A batch whose pages outgrow the cache would write them out early and so keep lookups
+    // off the file until its commit.
+    runQuietly(db, QStringLiteral("PRAGMA cache_spill = OFF"));
     JobStatement exists(db, codeExists());
     JobStatement update(db, productUpdate(sqlName("nome_codigo")));
     JobStatement insert(db, productInsert());
@@ -357,37 +360,29 @@ void Database::importIbptaxJob(QString path)
     }
 
     QSqlDatabase db = getConnection();
-    // The whole file is one batch; it is short.
-    BatchTurn batch;
-    batch.begin();
-    // The old rates go in the same transaction as the new ones, so a file that fails
-    // halfway leaves the table as it was.
-    QSqlQuery begin(db);
-    if (!begin.exec(QStringLiteral("BEGIN TRANSACTION;"))) {
-        const QString text = begin.lastError().text();
-        logError(text);
-        emit importError(text);
-        return;
-    }
-
-    const QString table = sqlName("nome_tabela_ibptax");
-    logInfo(QStringLiteral("Apagando registros da tabela IBPTax..."));
-    QSqlQuery clear(db);
-    if (!clear.prepare(QStringLiteral("DELETE FROM %1").arg(table)) || !clear.exec()) {
-        const QString text = clear.lastError().text();
-        logError(QStringLiteral("Erro na delecao dos registros da tabela de ibptax"));
+    // The lines go first to a table of this connection alone, in memory, which locks nothing
+    // of the catalogue: product saves and terminal rows go on while the file is read. The
+    // rates are replaced in one short transaction once every line is in, so a file that
+    // fails leaves them as they were.
+    const auto fail = [this, &db, &file](const QString& text) {
         logError(text);
         emit importError(text);
         runQuietly(db, QStringLiteral("ROLLBACK;"));
+        runQuietly(db, QStringLiteral("DROP TABLE IF EXISTS temp.ibptax_lido"));
+        file.close();
+    };
+    runQuietly(db, QStringLiteral("PRAGMA temp_store = MEMORY"));
+    runQuietly(db, QStringLiteral("DROP TABLE IF EXISTS temp.ibptax_lido"));
+    QSqlQuery staging(db);
+    if (!staging.exec(QStringLiteral("CREATE TEMP TABLE ibptax_lido (codigo, aliqnac, aliqimp)")) ||
+        !staging.exec(QStringLiteral("BEGIN TRANSACTION;"))) {
+        fail(staging.lastError().text());
         return;
     }
-    logInfo(QStringLiteral("Registros apagados."));
     logInfo(QStringLiteral("Inserindo %1 items na tabela de ibptax...").arg(file.lineCount()));
-
-    JobStatement insert(db,
-                        QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                            .arg(table, sqlName("nome_ibptax_codigo"),
-                                 sqlName("nome_ibptax_aliqnac"), sqlName("nome_ibptax_aliqimp")));
+    JobStatement insert(
+        db,
+        QStringLiteral("INSERT INTO temp.ibptax_lido (codigo, aliqnac, aliqimp) VALUES (?, ?, ?)"));
     const int lineCount = file.lineCount();
     int linesRead = 0;
     while (!file.atEnd()) {
@@ -400,32 +395,65 @@ void Database::importIbptaxJob(QString path)
                 return insert.query.exec();
             }();
             if (!ok) {
-                const QString text = insert.query.lastError().text();
                 logError(insert.text);
-                logError(text);
-                emit importError(text);
-                insert.query.finish();
-                runQuietly(db, QStringLiteral("ROLLBACK;"));
-                file.close();
+                fail(insert.query.lastError().text());
                 return;
             }
         }
         ++linesRead;
         emit updateProgress(percentOf(linesRead, lineCount));
     }
-    QSqlQuery commit(db);
-    if (!commit.exec(QStringLiteral("COMMIT TRANSACTION;"))) {
-        const QString text = commit.lastError().text();
-        logError(text);
-        emit importError(text);
-        // Releases the write lock; the old rates stay, and the job did not succeed.
-        runQuietly(db, QStringLiteral("ROLLBACK;"));
-        file.close();
+    insert.query.finish();
+    if (!staging.exec(QStringLiteral("COMMIT TRANSACTION;"))) {
+        fail(staging.lastError().text());
         return;
     }
+    if (!replaceRates(db, fail))
+        return;
+    runQuietly(db, QStringLiteral("DROP TABLE IF EXISTS temp.ibptax_lido"));
     logInfo(QStringLiteral("Insercao de dados concluida"));
     file.close();
     emit importFinished();
+}
+
+// The one write of the IBPTax job, as short as a batch of the product import: the old rates
+// out, the lines read in, all or nothing.
+bool Database::replaceRates(QSqlDatabase db, const std::function<void(const QString&)>& fail)
+{
+    BatchTurn batch;
+    batch.begin();
+    QString beginError;
+    if (!beginImmediate(db, &beginError)) {
+        fail(beginError);
+        return false;
+    }
+    const QString table = sqlName("nome_tabela_ibptax");
+    logInfo(QStringLiteral("Apagando registros da tabela IBPTax..."));
+    QSqlQuery clear(db);
+    if (!clear.prepare(QStringLiteral("DELETE FROM %1").arg(table)) || !clear.exec()) {
+        logError(QStringLiteral("Erro na delecao dos registros da tabela de ibptax"));
+        fail(clear.lastError().text());
+        return false;
+    }
+    logInfo(QStringLiteral("Registros apagados."));
+    const QString statement =
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT codigo, aliqnac, aliqimp FROM "
+                       "temp.ibptax_lido ORDER BY rowid")
+            .arg(table, sqlName("nome_ibptax_codigo"), sqlName("nome_ibptax_aliqnac"),
+                 sqlName("nome_ibptax_aliqimp"));
+    QSqlQuery copy(db);
+    if (!copy.prepare(statement) || !copy.exec()) {
+        logError(statement);
+        fail(copy.lastError().text());
+        return false;
+    }
+    QSqlQuery commit(db);
+    if (!commit.exec(QStringLiteral("COMMIT TRANSACTION;"))) {
+        // The rollback in fail releases the write lock; the old rates stay.
+        fail(commit.lastError().text());
+        return false;
+    }
+    return true;
 }
 
 namespace {

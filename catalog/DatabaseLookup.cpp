@@ -20,6 +20,10 @@ using DatabaseShared::productSelect;
 
 namespace {
 
+// What a terminal lookup reads of a description: far more than its display lines show, so
+// that a description of megabytes costs a scan no more than a short one.
+const int kLookupDescriptionChars = 256;
+
 // A description stored as the Latin-1 reading of UTF-8 bytes (mojibake) is repaired; one
 // stored correctly, whose Latin-1 bytes are no valid UTF-8, is kept as it is.
 QString terminalDescription(const QString& stored)
@@ -36,7 +40,9 @@ QString terminalDescription(const QString& stored)
     QTextCodec::ConverterState state;
     const QString decoded =
         QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0 ? decoded : text;
+    // A description cut short by the lookup may end inside a character: that tail goes.
+    const bool cut = stored.size() >= kLookupDescriptionChars;
+    return state.invalidChars == 0 && (state.remainingChars == 0 || cut) ? decoded : text;
 }
 
 bool isLookupKey(const QString& key)
@@ -117,7 +123,7 @@ void Database::setPrecoBalanca(Produto* prod, QString codigo, int pesoqtd)
                     centsOfMoneyText(prod->atacado));
 }
 
-void Database::applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd,
+bool Database::applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd,
                                qint64 varejoCents, qint64 atacadoCents)
 {
     logInfo(QStringLiteral("É balança!"));
@@ -137,7 +143,16 @@ void Database::applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd
             logInfo(QStringLiteral("varejo: ") + prod->varejo);
         }
         logInfo(QStringLiteral("Peso do BD: %1").arg(unitCents));
-        prod->precoBalanca = formatMoney(weight * unitCents / 1000);
+        qint64 total = 0;
+        if (__builtin_mul_overflow(weight, unitCents, &total)) {
+            // Wrapped round it would be a wrong (negative) price on the terminal.
+            DatabaseShared::logError(
+                QStringLiteral("Preco de balanca fora do limite: peso %1 x preco %2")
+                    .arg(weight)
+                    .arg(unitCents));
+            return false;
+        }
+        prod->precoBalanca = formatMoney(total / 1000);
         logInfo(QStringLiteral("preco_balanca->valor: %1").arg(prod->precoBalanca));
     }
     if (mask.contains(QLatin1Char('P'))) {
@@ -145,6 +160,7 @@ void Database::applyScalePrice(Produto* prod, const QString& codigo, int pesoqtd
         prod->precoBalanca =
             formatMoney(extractMaskField(mask, codigo, QStringLiteral("P")).toLongLong());
     }
+    return true;
 }
 
 bool Database::hasProduct(QString codigo)
@@ -170,7 +186,7 @@ Produto* Database::findProduct(const QString& codigo, bool* failed)
     if (failed)
         *failed = false;
     logInfo(QStringLiteral(">>>>> Consulta de produto:"));
-    logInfo(QStringLiteral("Codigo: %1").arg(codigo));
+    logInfo(QStringLiteral("Codigo: %1").arg(outsideText(codigo)));
     logInfo(QStringLiteral("Verificador de codigo de balança"));
     const QString flag = Config::instance()->balanca(QStringLiteral("bandeira"));
     const bool scale = flag.size() == 1 && !codigo.isEmpty() && codigo.at(0) == flag.at(0);
@@ -192,7 +208,7 @@ Produto* Database::findProduct(const QString& codigo, bool* failed)
     query.setForwardOnly(true);
     // The text comparison takes the key without leading zeros; both terms have an index.
     if (!query.prepare(
-            productSelect() +
+            productSelect(kLookupDescriptionChars) +
             QStringLiteral(" WHERE %1 = ? OR CAST(%1 AS INTEGER) = ? ORDER BY %2 LIMIT 1")
                 .arg(sqlName("nome_codigo"), sqlName("nome_id")))) {
         reportPrepareFailure(7, query.lastError().text());
@@ -216,14 +232,20 @@ Produto* Database::findProduct(const QString& codigo, bool* failed)
     prod->descricao = terminalDescription(query.value(1).toString());
     prod->isBalanca = scale;
     if (scale) {
-        applyScalePrice(prod, codigo, query.value(4).toInt(), query.value(2).toLongLong(),
-                        query.value(3).toLongLong());
+        if (!applyScalePrice(prod, codigo, query.value(4).toInt(), query.value(2).toLongLong(),
+                             query.value(3).toLongLong())) {
+            delete prod;
+            setLastError(QStringLiteral("Preco de balanca fora do limite"));
+            if (failed)
+                *failed = true;
+            return nullptr;
+        }
     } else {
         prod->pesoqtd = QStringLiteral("0");
         prod->precoCodBarra = QStringLiteral("0");
     }
-    logInfo(QStringLiteral("Codigo: %1").arg(query.value(0).toString()));
-    logInfo(QStringLiteral("Descricao: %1").arg(query.value(1).toString()));
+    logInfo(QStringLiteral("Codigo: %1").arg(outsideText(query.value(0).toString())));
+    logInfo(QStringLiteral("Descricao: %1").arg(outsideText(query.value(1).toString())));
     logInfo(QStringLiteral("Preco varejo: %1").arg(query.value(2).toString()));
     logInfo(QStringLiteral("Preco atacado: %1").arg(query.value(3).toString()));
     logInfo(QStringLiteral("Peso: %1").arg(query.value(4).toString()));

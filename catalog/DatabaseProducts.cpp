@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
+
 using DatabaseShared::brazil;
 using DatabaseShared::duplicateCodeError;
 using DatabaseShared::logError;
@@ -31,6 +33,9 @@ const char* const productColumnKeys[] = {
 
 // At most this many ids go into one bulk-delete statement (SQLite caps bound values).
 constexpr int deleteChunk = 500;
+
+// Products the list reads at a time.
+constexpr int listChunk = 2000;
 
 } // namespace
 
@@ -53,10 +58,12 @@ QStringList productColumns()
 }
 
 // code, description, retail, wholesale, weight, NCM, origin and id, as every lookup reads them.
-QString productSelect()
+QString productSelect(int descriptionChars)
 {
     QStringList columns = productColumns();
     columns << Database::sqlName(QStringLiteral("nome_id"));
+    if (descriptionChars > 0)
+        columns[1] = QStringLiteral("substr(%1, 1, %2)").arg(columns.at(1)).arg(descriptionChars);
     return QStringLiteral("SELECT %1 FROM %2")
         .arg(columns.join(QStringLiteral(", ")), Database::sqlName("nome_tabela_produto"));
 }
@@ -134,21 +141,37 @@ QList<Produto*> Database::getProducts()
     logInfo(QStringLiteral(">>>>> Consulta de produtos"));
     QSqlQuery query(getConnection());
     query.setForwardOnly(true);
-    if (!query.prepare(productSelect()))
+    // In chunks by id, each its own read: one read of a large catalogue would keep every
+    // commit (such as the terminal row written before a price answer) waiting until it ends.
+    const bool prepared =
+        query.prepare(productSelect() + QStringLiteral(" WHERE %1 > ? ORDER BY %1 LIMIT %2")
+                                            .arg(sqlName("nome_id"))
+                                            .arg(listChunk));
+    if (!prepared)
         reportPrepareFailure(2, query.lastError().text());
     QList<Produto*> list;
-    if (!query.exec()) {
-        const QString text = query.lastError().text();
-        logError(QStringLiteral("Execucao 2 da query falhou: %1 ").arg(text));
-        setLastError(text);
-    } else {
-        logInfo(QStringLiteral("Consulta de produtos OK"));
-        while (query.next()) {
+    QVariant lastId = std::numeric_limits<qint64>::min();
+    for (int read = listChunk; read == listChunk;) {
+        if (prepared)
+            query.bindValue(0, lastId);
+        if (!query.exec()) {
+            const QString text = query.lastError().text();
+            logError(QStringLiteral("Execucao 2 da query falhou: %1 ").arg(text));
+            setLastError(text);
+            qDeleteAll(list);
+            list.clear();
+            break;
+        }
+        if (lastId == QVariant(std::numeric_limits<qint64>::min()))
+            logInfo(QStringLiteral("Consulta de produtos OK"));
+        for (read = 0; query.next(); ++read) {
             auto* prod = productFromRow(query, ownerOnThisThread(parent()));
             prod->descricao = query.value(1).toString();
             prod->pesoqtd = formatMoney(query.value(4).toLongLong());
             list.append(prod);
+            lastId = query.value(7);
         }
+        query.finish();
     }
     if (list.isEmpty()) {
         logInfo(QStringLiteral("Busca do produto nao encontrou nenhum resultado"));
@@ -173,7 +196,7 @@ void prepareProductTexts(const QString& title, Database* db, const QString& codi
     pesoqtd = db->formPriceText(pesoqtd);
     logInfo(title);
     logInfo(QStringLiteral("Codigo: %1").arg(codigo));
-    logInfo(QStringLiteral("Descricao: %1").arg(descricao));
+    logInfo(QStringLiteral("Descricao: %1").arg(Database::outsideText(descricao)));
     logInfo(QStringLiteral("Preco varejo: %1").arg(varejo));
     logInfo(QStringLiteral("Preco atacado: %1").arg(atacado));
     logInfo(QStringLiteral("Peso: %1").arg(pesoqtd));
@@ -199,7 +222,7 @@ QString queryLine(const QSqlQuery& query)
     QStringList values;
     const QVariantList bound = query.boundValues().values();
     for (const QVariant& value : bound)
-        values << value.toString();
+        values << Database::outsideText(value.toString());
     return QStringLiteral("Query: %1 [%2]")
         .arg(query.lastQuery(), values.join(QStringLiteral(", ")));
 }

@@ -22,7 +22,8 @@ QObject* ownerOnThisThread(QObject* wanted);
 extern const QString duplicateCodeError;
 QLocale brazil();
 QStringList productColumns();
-QString productSelect();
+// descriptionChars > 0: the description column cut to its first that many characters.
+QString productSelect(int descriptionChars = 0);
 QString productInsert();
 QString productUpdate(const QString& keyColumn);
 QString codeExists();

@@ -216,6 +216,7 @@ bool DbController::insertProduct(int id, QString codigo, QString descricao, QStr
     }
     productModel->addProduto(database->getProductById(newId));
     invalidateAndNotify();
+    supersedeReloads();
     return true;
 }
 
@@ -229,6 +230,7 @@ bool DbController::updateProduct(int id, QString codigo, QString descricao, QStr
     }
     productModel->replaceProduto(database->getProductById(id));
     invalidateAndNotify();
+    supersedeReloads();
     return true;
 }
 
@@ -239,6 +241,7 @@ bool DbController::deleteProduct(int id)
     }
     productModel->removeProduto(id);
     invalidateAndNotify();
+    supersedeReloads();
     return true;
 }
 
@@ -257,6 +260,7 @@ bool DbController::deleteProducts(QStringList indexList)
     emit deleteStarted();
     deleteFuture = QtConcurrent::run(productModel, &ProdutoModel::removeProdutos, ids);
     deleteWatcher.setFuture(deleteFuture);
+    supersedeReloads();
     return true;
 }
 
@@ -322,6 +326,14 @@ void DbController::reloadInBackground()
             produto->moveToThread(home);
         return list;
     }));
+}
+
+void DbController::supersedeReloads()
+{
+    // A list read before this change is older than the model now: it must not replace it.
+    // A new read brings both the import's rows and this change.
+    if (!reloads.isEmpty())
+        reloadInBackground();
 }
 
 void DbController::finishReload(QFutureWatcher<QList<Produto*>>* watcher, quint64 generation)

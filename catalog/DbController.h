@@ -98,6 +98,8 @@ private:
     void connectSignals();
     void invalidateAndNotify();
     void finishReload(QFutureWatcher<QList<Produto*>>* watcher, quint64 generation);
+    // After a product change: a reload still running is stale, a new one takes its place.
+    void supersedeReloads();
     // Takes the one import slot; false, logged, while another import holds it.
     bool claimImport(bool automatic);
     // After an automatic import: a file that changed since it was taken is looked at again soon.

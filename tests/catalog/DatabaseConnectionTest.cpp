@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,8 +16,32 @@
 #include <QtTest>
 
 #include <atomic>
+#include <unistd.h>
 
 using catalogtest::LogCapture;
+
+namespace {
+
+// Bytes 18 and 19 of the SQLite header: 1 and 1 for the rollback journal, 2 and 2 for WAL.
+QByteArray journalBytes(const QString& file)
+{
+    return catalogtest::readFile(file).mid(18, 2);
+}
+
+void setWal(const QString& file)
+{
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "wal");
+        raw.setDatabaseName(file);
+        QVERIFY(raw.open());
+        QSqlQuery query(raw);
+        QVERIFY(query.exec("PRAGMA journal_mode=WAL"));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("wal");
+}
+
+} // namespace
 
 // Opening the catalogue, per-thread connections and the import jobs' transactions.
 class DatabaseConnectionTest : public QObject
@@ -32,6 +57,10 @@ private slots:
     void initDbLogsInOrder();
     void initDbReportsAnOpenFailure();
     void initDbReportsAMissingTable();
+    void fileKeepsTheRollbackJournal_data();
+    void fileKeepsTheRollbackJournal();
+    void catalogueThatCannotBeWrittenAnswers_data();
+    void catalogueThatCannotBeWrittenAnswers();
     void oneThreadOneConnection();
     void twoThreadsTwoConnections();
     void connectionGoesWithItsThread();
@@ -149,6 +178,80 @@ void DatabaseConnectionTest::initDbReportsAMissingTable()
     QCOMPARE(error.count(), 1);
     QCOMPARE(log.count("ERROR", "... tabela de ibptax ausente"), 1);
     QCOMPARE(log.count("INFO", "... tabela de terminal OK"), 0);
+}
+
+void DatabaseConnectionTest::fileKeepsTheRollbackJournal_data()
+{
+    QTest::addColumn<bool>("setToWalBefore");
+    QTest::addRow("new file") << false;
+    QTest::addRow("file an earlier version set to WAL") << true;
+}
+
+// The file stays as shops keep it: no -wal or -shm beside it, readable alone.
+void DatabaseConnectionTest::fileKeepsTheRollbackJournal()
+{
+    QFETCH(bool, setToWalBefore);
+    if (setToWalBefore) {
+        Database first;
+        QVERIFY(first.initDb());
+        Database::getConnection().close();
+        setWal("zuv5000.db");
+        QCOMPARE(journalBytes("zuv5000.db"), QByteArray("\x02\x02"));
+    }
+    Database db;
+    QVERIFY(db.initDb());
+    QVERIFY(db.insertProduct(0, "789", "Arroz", "12,50", "0", "0", 0, 0) > 0);
+    QCOMPARE(journalBytes("zuv5000.db"), QByteArray("\x01\x01"));
+    QVERIFY(!QFile::exists("zuv5000.db-wal"));
+    QVERIFY(!QFile::exists("zuv5000.db-shm"));
+    QSqlQuery mode(Database::getConnection());
+    QVERIFY(mode.exec("PRAGMA journal_mode") && mode.next());
+    QCOMPARE(mode.value(0).toString(), QString("delete"));
+}
+
+void DatabaseConnectionTest::catalogueThatCannotBeWrittenAnswers_data()
+{
+    // Run in a mount namespace of its own, in "$1" with the catalogue "$2".
+    QTest::addColumn<QString>("setUp");
+    QTest::addRow("full disk")
+        << "mount -t tmpfs -o size=256k tmpfs \"$1\"; cp \"$2\" \"$1\"; cd \"$1\"; "
+           "dd if=/dev/zero of=enche bs=4096 2>/dev/null || true; "
+           "if echo x > mais 2>/dev/null; then exit 3; fi";
+    QTest::addRow("read-only folder")
+        << "cp \"$2\" \"$1\"; mount --bind \"$1\" \"$1\"; mount -o remount,bind,ro \"$1\"; "
+           "cd \"$1\"; if touch nada 2>/dev/null; then exit 3; fi";
+}
+
+// The program starts on a catalogue it may read but not write, and answers scans.
+void DatabaseConnectionTest::catalogueThatCannotBeWrittenAnswers()
+{
+    QFETCH(QString, setUp);
+    {
+        Database db;
+        QVERIFY(db.initDb());
+        QVERIFY(db.insertProduct(0, "789", "Arroz", "12,50", "0", "0", 0, 0) > 0);
+        Database::getConnection().close();
+    }
+    QVERIFY(QDir().mkdir("loja"));
+    const QString folder = QDir::current().absoluteFilePath("loja");
+    const QString probe = QCoreApplication::applicationDirPath() + "/CatalogueProbe";
+    const QString script = "set -e; " + setUp + "; exec \"$3\" 789 111";
+    const QStringList args{
+        "sh", "-c", script, "sh", folder, QDir::current().absoluteFilePath("zuv5000.db"), probe};
+    // Root makes the namespace itself; others as root of a user namespace of their own.
+    const QStringList unshare = geteuid() == 0 ? QStringList{"-m"} : QStringList{"-r", "-m"};
+    QProcess check;
+    check.start("unshare", unshare + QStringList{"true"});
+    if (!check.waitForFinished(30000) || check.exitCode() != 0)
+        QSKIP("no mount namespace can be made here (unshare -m), so no full disk or read-only "
+              "folder either");
+    QProcess run;
+    run.start("unshare", unshare + args);
+    QVERIFY(run.waitForFinished(60000));
+    const QByteArray errors = run.readAllStandardError();
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, errors.constData());
+    QCOMPARE(QString::fromUtf8(run.readAllStandardOutput()),
+             QString("Arroz|0,00|12,50|\nnfound\n"));
 }
 
 void DatabaseConnectionTest::oneThreadOneConnection()

@@ -8,8 +8,11 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -18,6 +21,7 @@
 #include <QVariant>
 #include <QtConcurrent>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -79,6 +83,50 @@ int onCommit(void* counter)
     return 0;
 }
 
+// When the pool thread's connection commits, in ms since the clock was made.
+class CommitClock
+{
+public:
+    CommitClock() { clock.start(); }
+
+    static int onCommit(void* self)
+    {
+        auto* me = static_cast<CommitClock*>(self);
+        QMutexLocker locker(&me->lock);
+        me->commits.append(me->clock.elapsed());
+        return 0;
+    }
+    qint64 longestBatchMs() const
+    {
+        QMutexLocker locker(&lock);
+        qint64 longest = 0;
+        for (int i = 1; i < commits.size(); ++i)
+            longest = qMax(longest, commits.at(i) - commits.at(i - 1));
+        return longest;
+    }
+    qint64 elapsedMs() const
+    {
+        QMutexLocker locker(&lock);
+        return commits.isEmpty() ? 0 : commits.last();
+    }
+
+private:
+    mutable QMutex lock;
+    QElapsedTimer clock;
+    QList<qint64> commits;
+};
+
+void clockCommitsOnPoolThread(CommitClock& clock)
+{
+    CommitClock* target = &clock;
+    const QFuture<void> hooked = QtConcurrent::run([target] {
+        const QVariant handle = Database::getConnection().driver()->handle();
+        sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_commit_hook(connection, &CommitClock::onCommit, target);
+    });
+    QTRY_VERIFY(hooked.isFinished());
+}
+
 } // namespace
 
 class DatabaseImportTest : public QObject
@@ -119,6 +167,7 @@ private slots:
     void ibptaxInvalidFileTouchesNothing();
     void ibptaxHeaderOnlyEmptiesTable();
     void ibptaxFailedCommitKeepsOldTable();
+    void writesDoNotWaitForAnIbptaxImport();
 
     void exportWritesCsvAndLegacy_data();
     void exportWritesCsvAndLegacy();
@@ -606,39 +655,66 @@ void DatabaseImportTest::failedCommitEndsImport()
     addRow("999999", "Depois", 100);
 }
 
-// While a long import runs, a product saved from the window and the terminal row and
-// lookup of a price answer get in between its batches instead of waiting out the busy
-// timeout and failing.
+// While an import runs for longer than the busy timeout, a product saved from the window,
+// and the terminal rows and lookup of a price answer, each get in between its batches: none
+// waits longer than about one batch, none fails.
 void DatabaseImportTest::writesGetInBetweenBatches()
 {
     addRow("42", "Existente", 500);
-    // Makes each imported row cost some work, so the import lasts several seconds.
-    execOrFail("CREATE TRIGGER lento AFTER INSERT ON produto WHEN NEW.descricao LIKE 'Produto%' "
-               "BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT "
-               "x + 1 FROM c WHERE x < 1500) SELECT x FROM c); END");
-    writeFile("produtos.csv", csvLines(10000, 1000));
+    const int lines = 20000;
+    // At least 0.4 ms a line on any machine: some 8 s in all, a second or so a batch.
+    connect(
+        db, &Database::updateProgress, db, [] { QThread::usleep(400); }, Qt::DirectConnection);
+    // Lives on: the pool thread's connection keeps calling it.
+    static CommitClock clock;
+    clockCommitsOnPoolThread(clock);
+    writeFile("produtos.csv", csvLines(lines, 1000));
     db->importProducts(urlOf("produtos.csv"));
     QTRY_VERIFY_WITH_TIMEOUT(!progress->isEmpty(), 60000);
 
-    const int id = db->insertProduct(0, "77", "Do formulario", "5,00", "0", "0", 0, 0);
-    QVERIFY2(id > 0, qPrintable(db->lastError()));
+    QList<QPair<QString, qint64>> waits;
+    const auto timed = [&waits](const QString& what, const std::function<bool()>& write) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = write();
+        waits.append({what, timer.elapsed()});
+        return ok;
+    };
     Terminal terminal;
     terminal.mac = "AA:BB:CC:00:00:01";
     terminal.ip = "10.0.0.5";
-    QVERIFY2(db->insertTerminal(&terminal), qPrintable(db->lastError()));
-    std::unique_ptr<Produto> found(db->getProduct("42"));
-    QVERIFY(found);
+    QVERIFY2(timed("product save",
+                   [&] {
+                       return db->insertProduct(0, "77", "Do formulario", "5,00", "0", "0", 0, 0) >
+                              0;
+                   }),
+             qPrintable(db->lastError()));
+    QVERIFY2(timed("terminal row", [&] { return db->insertTerminal(&terminal); }),
+             qPrintable(db->lastError()));
+    QVERIFY(timed("lookup", [&] {
+        std::unique_ptr<Produto> found(db->getProduct("42"));
+        return bool(found);
+    }));
     terminal.ultimo_codigo_consultado = "42";
-    QVERIFY2(db->updateTerminal(&terminal), qPrintable(db->lastError()));
-    const bool duringImport = !db->importFuture.isFinished();
+    QVERIFY2(timed("terminal update", [&] { return db->updateTerminal(&terminal); }),
+             qPrintable(db->lastError()));
+    QVERIFY2(!db->importFuture.isFinished(), "the import ended before the last write");
 
     waitForJob();
     QCOMPARE(errors->count(), 0);
     QCOMPARE(finished->count(), 1);
-    QCOMPARE(rowCount("produto"), 10002);
+    QCOMPARE(rowCount("produto"), lines + 2);
     QCOMPARE(rowCount("terminal"), 1);
-    if (!duringImport)
-        QSKIP("the import ended before the writes; nothing shown");
+    const qint64 batch = clock.longestBatchMs();
+    QVERIFY2(clock.elapsedMs() > 5000,
+             qPrintable(QStringLiteral("the import took %1 ms").arg(clock.elapsedMs())));
+    for (const auto& wait : qAsConst(waits)) {
+        QVERIFY2(wait.second < batch + 250,
+                 qPrintable(QStringLiteral("%1 waited %2 ms, a batch takes %3 ms")
+                                .arg(wait.first)
+                                .arg(wait.second)
+                                .arg(batch)));
+    }
 }
 
 void DatabaseImportTest::ibptaxReplacesTableWithProgress()
@@ -738,6 +814,61 @@ void DatabaseImportTest::ibptaxFailedCommitKeepsOldTable()
     QCOMPARE(finished->count(), 0);
     QVERIFY(!log->messages("INFO").contains("Insercao de dados concluida"));
     QCOMPARE(storedRates(), (QList<QStringList>{{"1006", "10", "20"}}));
+}
+
+// A product saved and a terminal removed from the window while an IBPTax file is read wait
+// for no more than a batch (here the import is held at its first line until they are done),
+// and the old rates stay until every line is read.
+void DatabaseImportTest::writesDoNotWaitForAnIbptaxImport()
+{
+    addIbptax(1006, 10.0, 20.0);
+    Terminal terminal;
+    terminal.mac = "AA:BB:CC:00:00:02";
+    terminal.ip = "10.0.0.6";
+    QVERIFY(db->insertTerminal(&terminal));
+    QByteArray content = "codigo;ex;tipo;descricao;nacional;importado;estadual\n";
+    for (int i = 0; i < 3000; ++i)
+        content += QByteArray::number(20000000 + i) + ";0;0;Item;11.5;21.5;0\n";
+    writeFile("ibptax.csv", content);
+
+    QSemaphore reading;
+    QSemaphore writesDone;
+    connect(
+        db, &Database::updateProgress, db,
+        [&reading, &writesDone] {
+            if (reading.available() == 0) {
+                reading.release();
+                writesDone.tryAcquire(1, 10000);
+            }
+        },
+        Qt::DirectConnection);
+    db->importIbptax(urlOf("ibptax.csv"));
+    QVERIFY(reading.tryAcquire(1, 30000));
+    reading.release(); // the job goes on after its first line only
+
+    QElapsedTimer save;
+    save.start();
+    const bool saved = db->insertProduct(0, "77", "Do formulario", "5,00", "0", "0", 0, 0) > 0;
+    const qint64 saveMs = save.elapsed();
+    QElapsedTimer removal;
+    removal.start();
+    const bool removed = db->deleteTerminalByIp("10.0.0.6");
+    const qint64 removalMs = removal.elapsed();
+    const QList<QStringList> ratesMeanwhile = storedRates();
+    writesDone.release();
+
+    waitForJob();
+    QVERIFY2(saved, qPrintable(db->lastError()));
+    QVERIFY2(removed, qPrintable(db->lastError()));
+    QVERIFY2(saveMs < 500, qPrintable(QStringLiteral("the save waited %1 ms").arg(saveMs)));
+    QVERIFY2(removalMs < 500,
+             qPrintable(QStringLiteral("the removal waited %1 ms").arg(removalMs)));
+    QCOMPARE(ratesMeanwhile, (QList<QStringList>{{"1006", "10", "20"}}));
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(rowCount("ibptax"), 3000);
+    QCOMPARE(rowCount("terminal"), 0);
+    QCOMPARE(rowCount("produto"), 1);
 }
 
 void DatabaseImportTest::exportWritesCsvAndLegacy_data()

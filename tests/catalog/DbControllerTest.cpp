@@ -90,6 +90,8 @@ private slots:
     void finishedImportIsRelayedBeforeReload();
     void reloadAfterImportLeavesEventLoopRunning();
     void newerReloadWins();
+    void changeDuringReloadIsKept_data();
+    void changeDuringReloadIsKept();
     void automaticImportAtStartDeletesFile();
     void automaticImportWaitsForFileToStopGrowing();
     void disablingDuringTheWaitImportsNothing();
@@ -101,7 +103,9 @@ private slots:
     void requestedImportsNeverDeleteAutomaticFile();
     void tickDuringImportStartsNothing();
     void productEditsKeepModelInStep();
-    void lookupDuringWriteAndFailedLookup();
+    void lookupWaitsForACommit();
+    void failedLookupIsToldApart_data();
+    void failedLookupIsToldApart();
     void duplicateInsertLeavesModelUnchanged();
     void bulkDeleteUsesProxyRows();
     void failedBulkDeleteEmitsNothing();
@@ -285,6 +289,63 @@ void DbControllerTest::newerReloadWins()
     QTRY_VERIFY_WITH_TIMEOUT(!controller.isReloadRunning(), 30000);
     QCoreApplication::processEvents();
     QCOMPARE(column(proxy, ProdutoModel::CodigoColumn), (QStringList{"1", "2", "3"}));
+}
+
+void DbControllerTest::changeDuringReloadIsKept_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addRow("product added") << "insert";
+    QTest::addRow("product saved") << "update";
+    QTest::addRow("product deleted") << "delete";
+    QTest::addRow("products deleted") << "bulk delete";
+}
+
+// The list read after an import, once a product changed from the form after it was read,
+// does not take the model back to before the change: the newest state is shown.
+void DbControllerTest::changeDuringReloadIsKept()
+{
+    QFETCH(QString, change);
+    const int id = addRow("500", "Antes", 100);
+    writeFile("a.csv", csvLines(3));
+    DbController controller(nullptr, false);
+    ProdutoSortFilterProxyModel* proxy = controller.getProxyModel();
+    QSignalSpy finished(&controller, &DbController::importFinished);
+    controller.importProducts(absoluteUrlOf("a.csv"));
+    // No event loop runs from here to the change, so the list read after the import
+    // cannot reach the model before it: the import's end reaches the controller alone,
+    // which starts the read, and the read ends.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents(&controller, QEvent::MetaCall);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(controller.isReloadRunning());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+
+    if (change == "insert") {
+        QVERIFY(controller.insertProduct(0, "600", "Novo", "1,00", "0", "0", "0", "0"));
+    } else if (change == "update") {
+        QVERIFY(controller.updateProduct(id, "500", "Depois", "1,00", "0", "0", "0", "0"));
+    } else if (change == "delete") {
+        QVERIFY(controller.deleteProduct(id));
+    } else {
+        const int row = column(proxy, ProdutoModel::CodigoColumn).indexOf("500");
+        QVERIFY(row >= 0);
+        QVERIFY(controller.deleteProducts({QString::number(row)}));
+    }
+    waitForIdle(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 30000);
+    QCoreApplication::processEvents();
+
+    QSqlQuery stored(Database::getConnection());
+    QVERIFY(stored.exec("SELECT codigo || ' ' || descricao FROM produto ORDER BY id"));
+    QStringList expected;
+    while (stored.next())
+        expected << stored.value(0).toString();
+    QStringList shown;
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        shown << proxy->index(row, ProdutoModel::CodigoColumn).data().toString() + ' ' +
+                     proxy->index(row, ProdutoModel::DescricaoColumn).data().toString();
+    }
+    QCOMPARE(shown, expected);
 }
 
 void DbControllerTest::automaticImportAtStartDeletesFile()
@@ -498,45 +559,111 @@ void DbControllerTest::tickDuringImportStartsNothing()
     QCOMPARE(rowCount("produto"), 3);
 }
 
-// A writer holding the file (BEGIN EXCLUSIVE) does not stop a lookup. A lookup that cannot
-// read the table is a failure, logged at error level and told apart from a code that is not
-// in the catalogue.
-void DbControllerTest::lookupDuringWriteAndFailedLookup()
+// A lookup that meets another connection's commit waits for it (the busy timeout) and
+// answers with what was committed.
+void DbControllerTest::lookupWaitsForACommit()
 {
     addRow("789", "Arroz", 1250);
     DbController controller(nullptr, false);
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "writer");
+    other.setDatabaseName("zuv5000.db");
+    QVERIFY(other.open());
     {
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+        QVERIFY(hold.exec("UPDATE produto SET descricao = 'Arroz novo'"));
+        QTimer::singleShot(300, [&hold] { QVERIFY(hold.exec("COMMIT")); });
+        QElapsedTimer clock;
+        clock.start();
+        // The commit comes from this thread's event loop, while the lookup waits: run it
+        // on a thread of its own.
+        bool failed = true;
+        QString descricao;
+        QThread* lookup = QThread::create([&] {
+            std::unique_ptr<Produto> found(controller.findProduct("789", &failed));
+            if (found)
+                descricao = found->descricao;
+        });
+        lookup->start();
+        QTRY_VERIFY_WITH_TIMEOUT(lookup->isFinished(), 20000);
+        delete lookup;
+        QVERIFY(!failed);
+        QCOMPARE(descricao, QString("Arroz novo"));
+        QVERIFY(clock.elapsed() >= 250);
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("writer");
+}
+
+void DbControllerTest::failedLookupIsToldApart_data()
+{
+    QTest::addColumn<QStringList>("sabotage");
+    QTest::addColumn<QStringList>("repair");
+    QTest::addColumn<QString>("logged");
+    // Another program keeps the file to itself past the busy timeout.
+    QTest::addRow("file held by another program")
+        << QStringList() << QStringList() << "Execucao 7 da query falhou:";
+    QTest::addRow("product table missing")
+        << QStringList{"ALTER TABLE produto RENAME TO produto_fora"}
+        << QStringList{"ALTER TABLE produto_fora RENAME TO produto"}
+        << "7 Preparo da query falhou:";
+    // Prepared like the table; a value that overflows fails once the statement runs.
+    QTest::addRow("column fails while the lookup runs")
+        << QStringList{"ALTER TABLE produto RENAME TO produto_fora",
+                       "CREATE VIEW produto AS SELECT id, codigo, descricao, "
+                       "abs(-9223372036854775807 - 1 + 0 * preco_varejo) AS preco_varejo, "
+                       "preco_atacado, pesoqtd, ncm, origem FROM produto_fora"}
+        << QStringList{"DROP VIEW produto", "ALTER TABLE produto_fora RENAME TO produto"}
+        << "Execucao 7 da query falhou:";
+}
+
+// A lookup that fails is logged at error level and told apart from a code that is not in
+// the catalogue.
+void DbControllerTest::failedLookupIsToldApart()
+{
+    QFETCH(QStringList, sabotage);
+    QFETCH(QStringList, repair);
+    QFETCH(QString, logged);
+    addRow("789", "Arroz", 1);
+    DbController controller(nullptr, false);
+    QSqlQuery change(Database::getConnection());
+    for (const QString& statement : sabotage)
+        QVERIFY2(change.exec(statement), qPrintable(change.lastError().text()));
+    std::unique_ptr<QSqlQuery> hold;
+    if (sabotage.isEmpty()) {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
         other.setDatabaseName("zuv5000.db");
         QVERIFY(other.open());
-        QSqlQuery hold(other);
-        QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
-        QVERIFY(hold.exec("UPDATE produto SET descricao = 'Outro'"));
-        bool failed = true;
-        std::unique_ptr<Produto> found(controller.findProduct("789", &failed));
-        QVERIFY(found);
-        QVERIFY(!failed);
-        QCOMPARE(found->descricao, QString("Arroz"));
-        QVERIFY(hold.exec("ROLLBACK"));
-        hold.finish();
-        other.close();
+        hold = std::make_unique<QSqlQuery>(other);
+        QVERIFY(hold->exec("PRAGMA locking_mode=EXCLUSIVE"));
+        QVERIFY(hold->exec("BEGIN EXCLUSIVE"));
+        QVERIFY(hold->exec("UPDATE produto SET descricao = descricao"));
     }
-    QSqlDatabase::removeDatabase("holder");
-
-    QSqlQuery sabotage(Database::getConnection());
-    QVERIFY(sabotage.exec("ALTER TABLE produto RENAME TO produto_fora"));
     LogCapture log;
     bool failed = false;
     std::unique_ptr<Produto> none(controller.findProduct("789", &failed));
-    QVERIFY(sabotage.exec("ALTER TABLE produto_fora RENAME TO produto"));
+    if (hold) {
+        QVERIFY(hold->exec("ROLLBACK"));
+        hold.reset();
+        QSqlDatabase::database("holder").close();
+        QSqlDatabase::removeDatabase("holder");
+    }
+    for (const QString& statement : repair)
+        QVERIFY2(change.exec(statement), qPrintable(change.lastError().text()));
     QVERIFY(!none);
     QVERIFY(failed);
-    QCOMPARE(log.count("ERROR", "7 Preparo da query falhou:"), 1);
+    const QStringList errors = log.messages("ERROR");
+    QCOMPARE(errors.count(logged), 1);
+    QCOMPARE(errors.filter(QRegularExpression("\\A(Execucao 7|7 Preparo)")), QStringList{logged});
     QCOMPARE(log.count("INFO", "Busca nao encontrou nenhum resultado"), 0);
 
     failed = true;
     std::unique_ptr<Produto> missing(controller.findProduct("111", &failed));
     QVERIFY(!missing);
+    QVERIFY(!failed);
+    std::unique_ptr<Produto> found(controller.findProduct("789", &failed));
+    QVERIFY(found);
     QVERIFY(!failed);
 }
 

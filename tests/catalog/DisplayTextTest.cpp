@@ -23,6 +23,8 @@ private slots:
     void defaultTemplates();
     void lines_data();
     void lines();
+    void longNameAsTheLineShowsIt_data();
+    void longNameAsTheLineShowsIt();
     void scaleTemplates_data();
     void scaleTemplates();
     void ibptaxRates_data();
@@ -114,6 +116,39 @@ void DisplayTextTest::lines()
     catalogtest::addIbptax(1006, 10, 20);
     setTemplates(templates, keepEmpty);
     QCOMPARE(db->getDisplayText(product().get()), expected);
+}
+
+void DisplayTextTest::longNameAsTheLineShowsIt_data()
+{
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    const QString forty = QString(40, QLatin1Char('a'));
+    QTest::addRow("40 characters whole") << forty << "[nome]" << forty;
+    // The link cuts any line over 40 characters to 20: 41 of the name keep that.
+    QTest::addRow("longer: the first 41") << forty + "bcdefgh"
+                                          << "[nome]" << forty + "b";
+    QTest::addRow("label and name") << forty + "bcdefgh"
+                                    << "Nome: [nome]"
+                                    << "Nome: " + forty + "b";
+    QTest::addRow("a run of blanks counts once")
+        << "  A" + QString(5000, QLatin1Char(' ')) + "B\t\t"
+        << "[nome]"
+        << "A B";
+    QTest::addRow("megabytes") << "Queijo " + QString(1 << 22, QLatin1Char('x')) << "[nome]"
+                               << "Queijo " + QString(34, QLatin1Char('x'));
+}
+
+// The name is built from no more of the description than a display line can show.
+void DisplayTextTest::longNameAsTheLineShowsIt()
+{
+    QFETCH(QString, descricao);
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    setTemplates({line, "[preco_varejo]"}, true);
+    std::unique_ptr<Produto> prod = product();
+    prod->descricao = descricao;
+    QCOMPARE(db->getDisplayText(prod.get()).value(0), shown);
 }
 
 void DisplayTextTest::scaleTemplates_data()

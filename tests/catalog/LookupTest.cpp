@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 #include <sqlite3.h>
 
@@ -30,6 +31,8 @@ private slots:
     void scaleBarcodes();
     void scaleRecordKeepsWeightEmpty();
     void scalePriceNeedsNoOverflow();
+    void scalePriceThatDoesNotFitIsNoAnswer_data();
+    void scalePriceThatDoesNotFitIsNoAnswer();
     void scalePriceSlotReadsShownPrices();
     void shortScaleCodeReadsNothingPastItsEnd();
     void extractMaskField_data();
@@ -238,6 +241,42 @@ void LookupTest::scalePriceNeedsNoOverflow()
     QCOMPARE(prod->precoBalanca, Database::formatMoney(99999LL * 9999999999LL / 1000));
 }
 
+void LookupTest::scalePriceThatDoesNotFitIsNoAnswer_data()
+{
+    QTest::addColumn<qint64>("varejo");
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<QString>("precoBalanca"); // empty: no answer
+    QTest::addRow("2 trillion at 50 kg") << qint64(200000000000000LL) << "2012345500007"
+                                         << "";
+    QTest::addRow("largest price at 1 kg") << std::numeric_limits<qint64>::max() << "2012345010007"
+                                           << "";
+    QTest::addRow("largest that fits at 1 kg")
+        << std::numeric_limits<qint64>::max() / 1000 << "2012345010007"
+        << Database::formatMoney(std::numeric_limits<qint64>::max() / 1000);
+}
+
+// A weight-times-price product too large for 64 bits is no price: the scan is a failed
+// lookup, logged, never a wrapped-round (negative) price.
+void LookupTest::scalePriceThatDoesNotFitIsNoAnswer()
+{
+    QFETCH(qint64, varejo);
+    QFETCH(QString, scanned);
+    QFETCH(QString, precoBalanca);
+    catalogtest::addRow("12345", "Queijo caro", varejo);
+    LogCapture log;
+    bool failed = true;
+    std::unique_ptr<Produto> prod(db->findProduct(scanned, &failed));
+    if (precoBalanca.isEmpty()) {
+        QVERIFY2(!prod, prod ? qPrintable(prod->precoBalanca) : "");
+        QVERIFY(failed);
+        QCOMPARE(log.messages("ERROR").filter("Preco de balanca fora do limite").size(), 1);
+    } else {
+        QVERIFY(prod);
+        QVERIFY(!failed);
+        QCOMPARE(prod->precoBalanca, precoBalanca);
+    }
+}
+
 // Called by itself, the slot has only the shown texts, thousands dot included.
 void LookupTest::scalePriceSlotReadsShownPrices()
 {
@@ -316,6 +355,14 @@ void LookupTest::descriptions_data()
                                          << QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac");
     QTest::addRow("cut at NUL") << QString("Leite") + QChar(0) + "lixo"
                                 << "Leite";
+    // A scan reads what its lines can show, and far more; not megabytes.
+    QTest::addRow("megabytes read as their start") << "Queijo " + QString(1 << 22, QLatin1Char('x'))
+                                                   << "Queijo " + QString(249, QLatin1Char('x'));
+    // Cut inside a character of a repaired description: that character goes, the rest is
+    // repaired.
+    QTest::addRow("mojibake cut inside a character")
+        << QString(255, QLatin1Char('a')) + QString::fromUtf8("\xc3\x83\xc2\xa7")
+        << QString(255, QLatin1Char('a'));
 }
 
 void LookupTest::descriptions()

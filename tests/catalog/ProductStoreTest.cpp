@@ -3,9 +3,15 @@
 #include "Database.h"
 #include "Produto.h"
 #include "TestMain.h"
+#include "Terminal.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QThread>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <memory>
@@ -21,6 +27,7 @@ private slots:
     void init();
     void cleanup();
     void insertGivesConsecutiveIds();
+    void listReadLetsWritesIn();
     void insertStoresFormTexts_data();
     void insertStoresFormTexts();
     void insertBlanksQuotesInDescription();
@@ -56,6 +63,48 @@ void ProductStoreTest::init()
     catalogtest::restoreDefaultSettings();
     db = std::make_unique<Database>();
     catalogtest::freshCatalogue(*db);
+}
+
+// A terminal row written while a large product list is read (after an import, on a pool
+// thread) waits for no more than a small part of that read: the row comes before each price
+// answer.
+void ProductStoreTest::listReadLetsWritesIn()
+{
+    QSqlQuery fill(Database::getConnection());
+    QVERIFY(fill.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                      "200000) INSERT INTO produto (codigo, descricao, preco_varejo, "
+                      "preco_atacado, pesoqtd, ncm, origem) SELECT i, 'Produto ' || i, 100, 0, "
+                      "0, 0, 0 FROM n"));
+    Terminal terminal;
+    terminal.mac = "AA:BB:CC:00:00:03";
+    terminal.ip = "10.0.0.7";
+    QVERIFY(db->insertTerminal(&terminal));
+    catalogtest::LogCapture log;
+    qint64 readMs = 0;
+    int listed = 0;
+    Database* source = db.get();
+    QFuture<void> reading = QtConcurrent::run([source, &readMs, &listed] {
+        QElapsedTimer clock;
+        clock.start();
+        const QList<Produto*> list = source->getProducts();
+        readMs = clock.elapsed();
+        listed = list.size();
+        qDeleteAll(list);
+    });
+    QDeadlineTimer started(30000);
+    while (log.count("INFO", "Consulta de produtos OK") == 0 && !started.hasExpired())
+        QThread::msleep(1);
+    QElapsedTimer write;
+    write.start();
+    terminal.ultimo_codigo_consultado = "42";
+    QVERIFY2(db->updateTerminal(&terminal), qPrintable(db->lastError()));
+    const qint64 writeMs = write.elapsed();
+    reading.waitForFinished();
+    QCOMPARE(listed, 200000);
+    QVERIFY2(writeMs * 4 < readMs,
+             qPrintable(QStringLiteral("the write waited %1 ms of a read of %2 ms")
+                            .arg(writeMs)
+                            .arg(readMs)));
 }
 
 void ProductStoreTest::cleanup()
@@ -404,7 +453,12 @@ void ProductStoreTest::failuresCarryTheirNumber()
         break;
     }
     const QString driverText = "no such table: sumiu Unable to execute statement";
-    const QStringList logged = log.messages("ERROR");
+    // The changed names are checked first, on their own lines.
+    QStringList logged = log.messages("ERROR");
+    const QStringList checks = logged.filter(QRegularExpression("\\ANome configurado invalido: "));
+    for (const QString& check : checks)
+        logged.removeOne(check);
+    QCOMPARE(checks.size(), 2);
     for (int i = 0; i < lines.size(); ++i) {
         if (lines[i] == "*")
             lines[i] = logged.value(i, "(missing)");

@@ -82,10 +82,12 @@ private slots:
     void olderGenerationProbe();
     void notFoundCodes_data();
     void notFoundCodes();
+    void failedLookupIsNoNotFound_data();
     void failedLookupIsNoNotFound();
     void priceAnswerLogLinesInOrder_data();
     void priceAnswerLogLinesInOrder();
     void unreadableVersionAnswersWithFourLines();
+    void hugeDescriptionCostsATickNoMore();
     void twoTerminalsWithOneIpActOnTheFirst();
     void disconnectMarksAndStoresTheRecord();
     void disconnectOfUnlistedTerminalEmitsNothing();
@@ -588,25 +590,95 @@ void ZuvControllerTest::notFoundCodes()
     QCOMPARE(controller->terminalList().first()->ultimo_codigo_consultado, code);
 }
 
-// A lookup that fails (here: the product table is not there) is a database error: the
-// terminal is not told the product does not exist.
+void ZuvControllerTest::failedLookupIsNoNotFound_data()
+{
+    QTest::addColumn<QStringList>("sabotage");
+    QTest::addColumn<QStringList>("repair");
+    QTest::addColumn<QString>("line");
+    QTest::addRow("product table missing")
+        << QStringList{"ALTER TABLE produto RENAME TO produto_fora"}
+        << QStringList{"ALTER TABLE produto_fora RENAME TO produto"}
+        << "7 Preparo da query falhou:";
+    QTest::addRow("column fails while the lookup runs")
+        << QStringList{"ALTER TABLE produto RENAME TO produto_fora",
+                       "CREATE VIEW produto AS SELECT id, codigo, descricao, "
+                       "abs(-9223372036854775807 - 1 + 0 * preco_varejo) AS preco_varejo, "
+                       "preco_atacado, pesoqtd, ncm, origem FROM produto_fora"}
+        << QStringList{"DROP VIEW produto", "ALTER TABLE produto_fora RENAME TO produto"}
+        << "Execucao 7 da query falhou:";
+}
+
+// A lookup that fails is a database error: the terminal is not told the product does not
+// exist.
 void ZuvControllerTest::failedLookupIsNoNotFound()
 {
+    QFETCH(QStringList, sabotage);
+    QFETCH(QStringList, repair);
+    QFETCH(QString, line);
     QVERIFY(connectTerminal("10.0.0.9", 4000, "AA:00:00:00:00:09"));
-    QSqlQuery sabotage(Database::getConnection());
-    QVERIFY(sabotage.exec("ALTER TABLE produto RENAME TO produto_fora"));
+    QSqlQuery change(Database::getConnection());
+    for (const QString& statement : sabotage)
+        QVERIFY(change.exec(statement));
     script->queueBarcode("10.0.0.9", 4000, "789");
     tick();
-    QVERIFY(sabotage.exec("ALTER TABLE produto_fora RENAME TO produto"));
+    for (const QString& statement : repair)
+        QVERIFY(change.exec(statement));
     QVERIFY(script->callsNamed("bSendProdNotFound").empty());
     QVERIFY(script->callsNamed("bSendPriceNew").empty());
     QVERIFY(script->callsNamed("bSendProdPriceZR40K").empty());
     QVERIFY(!logged("INFO", "789 - Codigo nao encontrado"));
-    QVERIFY(logged("ERROR", "Execucao 7 da query falhou:") ||
-            logged("ERROR", "7 Preparo da query falhou:"));
+    QCOMPARE(loggedCount("ERROR", line), 1);
+    const QString other =
+        line.startsWith("7 ") ? "Execucao 7 da query falhou:" : "7 Preparo da query falhou:";
+    QCOMPARE(loggedCount("ERROR", other), 0);
     QVERIFY(logged("ERROR", "Falha na consulta do codigo 789, nada enviado ao terminal 10.0.0.9"));
     // The scan itself is recorded.
     QCOMPARE(controller->terminalList().first()->ultimo_codigo_consultado, QString("789"));
+}
+
+// A product whose description is megabytes long (the import takes it) is answered like any
+// other: the log carries a few KiB of it at most, marked as cut, the terminal what its line
+// shows, and its tick is no longer than a normal one.
+void ZuvControllerTest::hugeDescriptionCostsATickNoMore()
+{
+    const QString description = "Queijo  " + QString(10 * 1024 * 1024, QLatin1Char('x'));
+    QSqlQuery insert(Database::getConnection());
+    QVERIFY(insert.prepare("INSERT INTO produto (codigo, descricao, preco_varejo, preco_atacado, "
+                           "pesoqtd, ncm, origem) VALUES ('555', ?, 100, 0, 0, 0, 0)"));
+    insert.addBindValue(description);
+    QVERIFY(insert.exec());
+    QVERIFY(connectTerminal("10.0.0.11", 4000, "AA:00:00:00:00:11", "Z|1"));
+
+    const auto timedTick = [this](const std::string& code) {
+        script->queueBarcode("10.0.0.11", 4000, code);
+        QElapsedTimer clock;
+        clock.start();
+        tick();
+        return clock.elapsed();
+    };
+    const qint64 normal = timedTick("789");
+    {
+        QMutexLocker locker(&linesMutex);
+        lines.clear();
+    }
+    const qint64 huge = timedTick("555");
+    QVERIFY(QSqlQuery(Database::getConnection()).exec("DELETE FROM produto WHERE codigo = '555'"));
+
+    const auto answers = script->callsNamed("bSendPriceNew");
+    QCOMPARE(answers.size(), size_t(2));
+    const std::string shown = "Queijo " + std::string(34, 'x');
+    QCOMPARE(QString::fromStdString(answers.back().args.at(1)), QString::fromStdString(shown));
+    QMutexLocker locker(&linesMutex);
+    QVERIFY(!lines.isEmpty());
+    int cut = 0;
+    for (const QString& line : qAsConst(lines)) {
+        QVERIFY2(line.size() < 4096 + 200, qPrintable(line.left(200)));
+        cut += line.contains("cortado") ? 1 : 0;
+    }
+    QVERIFY(cut <= 2);
+    QVERIFY2(huge < normal + 1000,
+             qPrintable(
+                 QStringLiteral("a normal tick took %1 ms, this one %2 ms").arg(normal).arg(huge)));
 }
 
 void ZuvControllerTest::priceAnswerLogLinesInOrder_data()
