@@ -337,9 +337,11 @@ void MainWindowTest::duplicateCodeNamesTheCause()
     QVERIFY(qobject_cast<MessageDialog*>(message));
     const QStringList lines = message->findChild<QLabel*>()->text().split('\n');
     QCOMPARE(lines.first(), QString("Código já cadastrado"));
-    // The driver's text may follow, whole.
+    // The driver's text follows, whole: it names the constraint that refused the code.
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.last(), "Erro: " + hub->dbController.lastError());
+    QVERIFY2(lines.last().startsWith("Erro: "), qPrintable(lines.last()));
+    QVERIFY2(lines.last().contains("UNIQUE constraint failed: produto.codigo"),
+             qPrintable(lines.last()));
 }
 
 void MainWindowTest::delWaitsWhileAnOverlayCovers_data()
