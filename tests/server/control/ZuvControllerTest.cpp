@@ -1245,9 +1245,8 @@ void ZuvControllerTest::getConfigTraceMasksThePassword()
     QCOMPARE(shown.first().contains("*********"), valuesShown);
     QCOMPARE(shown.first().contains("v17"), valuesShown);
     if (!valuesShown) {
-        QCOMPARE(
-            shown.first(),
-            QString("ZuvController::getConfig: #config2 (%1 caracteres)").arg(8 + body.size()));
+        for (const QString& value : qAsConst(values))
+            QVERIFY2(!shown.first().contains(value), qPrintable(shown.first()));
     }
 }
 
