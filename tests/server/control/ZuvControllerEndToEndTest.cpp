@@ -141,8 +141,9 @@ Terminal* ZuvControllerEndToEndTest::connectFake(FakeTerminal& terminal)
     QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
     if (!terminal.connect())
         return nullptr;
-    // One tick, the 3000 ms wait, and for the older generation its probe.
-    if (!connected.wait(15000))
+    // One tick, the 3000 ms wait, for the older generation its probe (up to ten checks a
+    // second apart), and room for a loaded machine.
+    if (!connected.wait(40000))
         return nullptr;
     return connected.first().first().value<Terminal*>();
 }
