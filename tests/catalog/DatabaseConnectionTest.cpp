@@ -304,10 +304,10 @@ void DatabaseConnectionTest::lastErrorSurvivesConcurrentUse()
         job.waitForFinished();
     catalogtest::restoreDefaultSettings();
     QVERIFY2(odd.isNull(), qPrintable(odd));
-    QVERIFY2(emptyReads > 0 && failureReads > 0,
-             qPrintable(QString("reads of no error %1, of the failure %2")
-                            .arg(emptyReads)
-                            .arg(failureReads)));
+    QVERIFY2(
+        emptyReads > 0 && failureReads > 0,
+        qPrintable(
+            QString("reads of no error %1, of the failure %2").arg(emptyReads).arg(failureReads)));
     const QString last = db.lastError();
     QVERIFY(last.isEmpty() || last == failure);
 }

@@ -4,8 +4,7 @@
 
 namespace zuvtest {
 
-enum class Network
-{
+enum class Network {
     Shared,
     Own, // a network namespace of the test's own (OwnNetwork.h), else the test is skipped
 };

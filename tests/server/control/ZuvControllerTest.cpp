@@ -363,7 +363,8 @@ void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
         if (!db.isOpen())
             db.open();
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT ultimo_codigo_consultado FROM terminal WHERE mac = ?"));
+        query.prepare(
+            QStringLiteral("SELECT ultimo_codigo_consultado FROM terminal WHERE mac = ?"));
         query.addBindValue(mac);
         return query.exec() && query.next() ? query.value(0).toString() : QString();
     };

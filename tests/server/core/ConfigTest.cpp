@@ -7,8 +7,8 @@
 #include "platform/DataProtection.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QSettings>

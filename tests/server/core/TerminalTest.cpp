@@ -53,8 +53,8 @@ void TerminalTest::jsonRoundTripKeepsEverythingToTheSecond_data()
     QTest::addColumn<QDateTime>("desconexao");
     QTest::addColumn<QString>("desconexaoText");
     QTest::addRow("disconnection never set") << QDateTime() << "";
-    QTest::addRow("all dates set") << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58))
-                                   << "2026-12-31T23:59:58";
+    QTest::addRow("all dates set")
+        << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)) << "2026-12-31T23:59:58";
 }
 
 // Also registered to run under the shops' pt_BR locale (tests/server/CMakeLists.txt).
