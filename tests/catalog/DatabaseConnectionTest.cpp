@@ -372,11 +372,16 @@ void DatabaseConnectionTest::lastErrorSurvivesConcurrentUse()
     QVERIFY(db.getIbptax("1").isEmpty());
     const QString failure = db.lastError();
     QVERIFY(!failure.isEmpty());
+    // The jobs go on until the reader has seen both texts (bounded, should one hang): only
+    // then did a read race a write.
     std::atomic<int> running{4};
+    std::atomic<bool> stop{false};
     QList<QFuture<void>> jobs;
     for (int t = 0; t < 4; ++t) {
-        jobs << QtConcurrent::run([&db, &running, id] {
-            for (int i = 0; i < 500; ++i) {
+        jobs << QtConcurrent::run([&db, &running, &stop, id] {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; (i < 500 || !stop) && i < 50000 && clock.elapsed() < 60000; ++i) {
                 delete db.getProductById(id);
                 db.getIbptax("1");
             }
@@ -384,16 +389,28 @@ void DatabaseConnectionTest::lastErrorSurvivesConcurrentUse()
         });
     }
     QString odd;
-    // Reads for as long as the jobs run (bounded, should one hang).
-    for (int i = 0; i < 5000000 && running > 0 && odd.isNull(); ++i) {
+    int emptyReads = 0;
+    int failureReads = 0;
+    for (int i = 0; i < 50000000 && running > 0 && odd.isNull(); ++i) {
         const QString last = db.lastError();
-        if (!last.isEmpty() && last != failure)
+        if (last.isEmpty())
+            ++emptyReads;
+        else if (last == failure)
+            ++failureReads;
+        else
             odd = QString("read %1: %2 characters").arg(i).arg(last.size());
+        if (emptyReads > 0 && failureReads > 0)
+            stop = true;
     }
+    stop = true;
     for (auto& job : jobs)
         job.waitForFinished();
     catalogtest::restoreDefaultSettings();
     QVERIFY2(odd.isNull(), qPrintable(odd));
+    QVERIFY2(
+        emptyReads > 0 && failureReads > 0,
+        qPrintable(
+            QString("reads of no error %1, of the failure %2").arg(emptyReads).arg(failureReads)));
     const QString last = db.lastError();
     QVERIFY(last.isEmpty() || last == failure);
 }

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 
@@ -271,16 +272,22 @@ void DbControllerTest::newerReloadWins()
     writeFile("a.csv", csvLines(3));
     DbController controller(nullptr, false);
     ProdutoSortFilterProxyModel* proxy = controller.getProxyModel();
-    LogCapture log;
+    // The catalogue reports each read of the product list on the thread that read it, once
+    // it has all the rows; an import reports none.
+    Database* catalogue = controller.findChild<Database*>();
+    QVERIFY(catalogue);
+    std::atomic<int> reads{0};
+    connect(catalogue, &Database::produtosChanged, catalogue, [&reads] { ++reads; },
+            Qt::DirectConnection);
     QSignalSpy finished(&controller, &DbController::importFinished);
     controller.importProducts(absoluteUrlOf("a.csv"));
     QVERIFY(finished.wait(30000));
-    // The reload after the import has read its rows once its query ran. Waiting here
-    // without the event loop keeps its result from reaching the model before the load below.
+    // The reload after the import. Waiting here without the event loop keeps its result
+    // from reaching the model before the load below.
     QDeadlineTimer deadline(30000);
-    while (log.count("INFO", "Consulta de produtos OK") == 0 && !deadline.hasExpired())
+    while (reads == 0 && controller.isReloadRunning() && !deadline.hasExpired())
         QThread::msleep(5);
-    QCOMPARE(log.count("INFO", "Consulta de produtos OK"), 1);
+    QCOMPARE(reads.load(), 1);
 
     QSqlQuery query(Database::getConnection());
     QVERIFY(query.exec("DELETE FROM produto WHERE descricao LIKE 'Grande %'"));

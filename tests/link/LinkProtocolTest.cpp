@@ -5,6 +5,7 @@
 #include "TestSockets.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -555,6 +556,9 @@ class FullStandardOutput
 public:
     FullStandardOutput()
     {
+        // A writer still stuck on the pipe when it goes gets EPIPE: that must end in this
+        // test's checks, not kill the run. Left so: such a writer may wake after restore().
+        std::signal(SIGPIPE, SIG_IGN);
         std::fflush(stdout);
         saved = dup(1);
         if (pipe2(ends, O_CLOEXEC) != 0)

@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "OwnNetwork.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -174,9 +175,12 @@ std::string testFolder()
 
 } // namespace linktest
 
-// Every test binary runs in a fresh temporary folder and may hold many connections.
+// Every test binary runs in a network and a fresh temporary folder of its own and may hold
+// many connections. All of them bind the terminal ports.
 int main(int argc, char** argv)
 {
+    if (!zuvtest::runInOwnNetwork())
+        return zuvtest::kSkippedExitCode;
     char pattern[] = "/tmp/zuv-link-test-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made || chdir(made) != 0)

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "OwnNetwork.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -27,8 +29,11 @@ QString freshCurrentDir()
     return path;
 }
 
-int runInTempDir(int argc, char** argv, QObject* (*makeTest)())
+int runInTempDir(int argc, char** argv, QObject* (*makeTest)(), Network network)
 {
+    // Before the application object, which may start threads.
+    if (network == Network::Own && !runInOwnNetwork())
+        return kSkippedExitCode;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -526,9 +526,9 @@ private slots:
         showView(view);
         window->resize(size);
         pagetest::settleLayouts();
-        QVERIFY(uitest::screenshot(
+        uitest::screenshot(
             window.get(),
-            QString("window-%1-%2x%3").arg(view).arg(size.width()).arg(size.height())));
+            QString("window-%1-%2x%3").arg(view).arg(size.width()).arg(size.height()));
         QCOMPARE(window->size(), size);
         const QStringList cut = cutTexts(window.get());
         QVERIFY2(cut.isEmpty(), qPrintable("\n" + cut.join('\n')));

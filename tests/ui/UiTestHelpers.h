@@ -39,11 +39,13 @@ inline QStringList labelTexts(QWidget* root)
     return texts;
 }
 
-// Saves a picture of the widget in the build folder, for a look by eye.
-inline bool screenshot(QWidget* widget, const QString& name)
+// Saves a picture of the widget in the build folder, for a look by eye. Not a check: a
+// build folder that cannot take it (read-only, full) only gets a note in the output.
+inline void screenshot(QWidget* widget, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(ZUV_SCREENSHOT_DIR));
-    return widget->grab().save(QStringLiteral(ZUV_SCREENSHOT_DIR "/%1.png").arg(name));
+    const QString path = QStringLiteral(ZUV_SCREENSHOT_DIR "/%1.png").arg(name);
+    if (!QDir().mkpath(QStringLiteral(ZUV_SCREENSHOT_DIR)) || !widget->grab().save(path))
+        qInfo("picture not saved: %s", qPrintable(path));
 }
 
 } // namespace uitest

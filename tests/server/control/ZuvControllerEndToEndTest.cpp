@@ -9,18 +9,64 @@
 #include "TestSockets.h"
 #include "ZuvController.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using zuvtest::FakeTerminal;
 
 namespace {
+
+// The library's notices to its host window, which it copies to a local socket named in
+// ZUV_LINK_WATCH when that is set before it starts: a notice follows every connect,
+// disconnect and barcode it queues.
+class LibraryNotices
+{
+public:
+    explicit LibraryNotices(const QString& path) : path(path.toStdString())
+    {
+        socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        this->path.copy(address.sun_path, sizeof address.sun_path - 1);
+        unlink(this->path.c_str());
+        if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            qputenv("ZUV_LINK_WATCH", path.toLocal8Bit());
+    }
+    ~LibraryNotices()
+    {
+        ::close(socket);
+        unlink(path.c_str());
+    }
+    // Waits for the next notice; false after the timeout.
+    bool next(int timeoutMs)
+    {
+        pollfd p{socket, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) != 1)
+            return false;
+        char buffer[4096];
+        return recv(socket, buffer, sizeof buffer, 0) > 0;
+    }
+    void drain()
+    {
+        for (int i = 0; i < 10000 && next(0); ++i) {
+        }
+    }
+
+private:
+    std::string path;
+    int socket = -1;
+};
 
 // What the server sent apart from its keep-alive probes, which come every 10 s.
 std::string withoutProbes(std::string received)
@@ -61,6 +107,7 @@ private:
     Terminal* storedRecord(const QString& ip);
     std::unique_ptr<FakeTerminal> connectFrom(const std::string& localIp);
 
+    std::unique_ptr<LibraryNotices> notices;
     std::unique_ptr<Database> catalogue;
     std::unique_ptr<ZuvController> controller;
     std::unique_ptr<FakeTerminal> fake;
@@ -69,6 +116,7 @@ private:
 void ZuvControllerEndToEndTest::initTestCase()
 {
     QVERIFY2(TerminalLinkApi::instance().bInitialize, "the link library must be beside the test");
+    notices = std::make_unique<LibraryNotices>(QDir::current().filePath("notices.sock"));
     catalogue = std::make_unique<Database>();
     QVERIFY(catalogue->initDb());
     QVERIFY(catalogue->insertProduct(0, "789", "Arroz tipo 1", "12,50", "11,00", "0", 0, 0) != -1);
@@ -99,8 +147,9 @@ Terminal* ZuvControllerEndToEndTest::connectFake(FakeTerminal& terminal)
     QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
     if (!terminal.connect())
         return nullptr;
-    // One tick, the 3000 ms wait, and for the older generation its probe.
-    if (!connected.wait(15000))
+    // One tick, the 3000 ms wait, for the older generation its probe (up to ten checks a
+    // second apart), and room for a loaded machine.
+    if (!connected.wait(40000))
         return nullptr;
     return connected.first().first().value<Terminal*>();
 }
@@ -313,26 +362,57 @@ void ZuvControllerEndToEndTest::busyTerminalsLeaveTheOthersServed()
 
 void ZuvControllerEndToEndTest::connectionClosedBeforeTheTickMakesNoTerminal()
 {
+    // The end of its connect is the one signal that names its record, either way.
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    QSignalSpy disconnected(controller.get(), &ZuvController::terminalDesconectado);
+    auto reported = [](const QSignalSpy& spy) {
+        int count = 0;
+        for (const QList<QVariant>& signal : spy)
+            count += signal.first().value<Terminal*>()->ip == "127.0.0.5" ? 1 : 0;
+        return count;
+    };
+    // Earlier terminals have all been seen going: no notice of theirs is still to come.
+    auto allGone = [this] {
+        const QList<Terminal*> listed = controller->terminalList();
+        return std::none_of(listed.cbegin(), listed.cend(),
+                            [](const Terminal* t) { return !t->desconectado; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allGone(), 30000);
+    notices->drain();
+    // No tick runs until this test waits for events again: the library has queued the
+    // connect (its notice), and then the terminal is gone before any tick takes it.
     std::unique_ptr<FakeTerminal> brief = connectFrom("127.0.0.5");
     QVERIFY(brief->connect());
-    // Gone right after the greeting, before the next tick takes its connect.
-    QVERIFY(brief->waitReceived("#ok", std::chrono::seconds(3)));
+    QVERIFY(brief->waitReceived("#ok", std::chrono::seconds(10)));
+    QVERIFY(notices->next(10000));
     brief->close();
-    // Room for a tick, a connect's 3000 ms wait and the tick after it.
-    QTest::qWait(5000);
+    // A tick, the connect's 3000 ms wait, and room for a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(reported(connected) + reported(disconnected) > 0, 30000);
+    QCOMPARE(reported(connected), 0);
+    QCOMPARE(reported(disconnected), 1);
+
     controller->waitForStores();
+    int listed = 0;
     for (Terminal* terminal : controller->terminalList()) {
         QVERIFY2(terminal->ip != "255.255.255.255" && terminal->ip != "0.0.0.0" &&
                      !terminal->ip.isEmpty(),
                  qPrintable(terminal->ip));
-        if (terminal->ip == "127.0.0.5")
+        if (terminal->ip == "127.0.0.5") {
+            ++listed;
             QVERIFY(terminal->desconectado);
+        }
     }
+    QCOMPARE(listed, 1);
+    int stored = 0;
     for (Terminal* row : catalogue->getTerminais()) {
         QVERIFY2(row->ip != "255.255.255.255" && row->ip != "0.0.0.0", qPrintable(row->ip));
-        if (row->ip == "127.0.0.5")
+        if (row->ip == "127.0.0.5") {
+            ++stored;
             QVERIFY(row->desconectado);
+            QVERIFY(row->ultima_desconexao.isValid());
+        }
     }
+    QCOMPARE(stored, 1);
 }
 
 void ZuvControllerEndToEndTest::terminalBackFromItsOldPortIsConnected_data()

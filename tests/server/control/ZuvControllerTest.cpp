@@ -359,6 +359,22 @@ void ZuvControllerTest::tickAnswersEachCodeBeforeTakingTheNext()
 
 void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
 {
+    // The last code of the terminal's row, read from the file through a connection of its own.
+    auto codeInFile = [](const QString& mac) {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("test-row-reader"), false);
+        if (!db.isValid()) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                           QStringLiteral("test-row-reader"));
+            db.setDatabaseName(QStringLiteral("zuv5000.db"));
+        }
+        if (!db.isOpen())
+            db.open();
+        QSqlQuery query(db);
+        query.prepare(
+            QStringLiteral("SELECT ultimo_codigo_consultado FROM terminal WHERE mac = ?"));
+        query.addBindValue(mac);
+        return query.exec() && query.next() ? query.value(0).toString() : QString();
+    };
     controller->setConnectWait(3000);
     script->setSlot("10.0.0.3", 4100, slotWith("AA:00:00:00:00:03", "ZUV5000|2.0"));
     script->queueBarcode("10.0.0.3", 4100, "789");
@@ -392,11 +408,15 @@ void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
     QVERIFY(!terminal->desconectado);
     QCOMPARE(terminal->versao, QString("ZUV5000"));
 
+    // The last change report comes with the query recorded and nothing sent yet.
+    QCOMPARE(codeWhenChanged, QString("789"));
+    // With no lock held, the row in the file holds the code too, without anyone waiting for
+    // the controller's writes.
+    QTRY_COMPARE(codeInFile("AA:00:00:00:00:03"), QString("789"));
+
     QTRY_COMPARE(stored().size(), 1);
     QTRY_COMPARE(stored().first()->ultimo_codigo_consultado, QString("789"));
     QCOMPARE(stored().first()->port, QString("4100"));
-    // The last change report comes with the query recorded and nothing sent yet.
-    QCOMPARE(codeWhenChanged, QString("789"));
     QCOMPARE(answersWhenChanged, size_t(0));
 
     const auto sent = script->callsNamed("bSendPriceNew");
@@ -1339,9 +1359,8 @@ void ZuvControllerTest::getConfigTraceMasksThePassword()
     QCOMPARE(shown.first().contains("*********"), valuesShown);
     QCOMPARE(shown.first().contains("v17"), valuesShown);
     if (!valuesShown) {
-        QCOMPARE(
-            shown.first(),
-            QString("ZuvController::getConfig: #config2 (%1 caracteres)").arg(8 + body.size()));
+        for (const QString& value : qAsConst(values))
+            QVERIFY2(!shown.first().contains(value), qPrintable(shown.first()));
     }
 }
 

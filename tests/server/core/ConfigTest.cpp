@@ -7,6 +7,7 @@
 #include "platform/DataProtection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -936,28 +937,46 @@ private slots:
         const QString longName(300, QLatin1Char('b'));
         QVERIFY(config.setDatabase("nome_tabela_produto", shortName));
         const QString gateway = config.zuv("gateway");
+        // The writer goes on until the reader has seen both values (bounded, should it hang):
+        // only then did a read race a write.
         std::atomic<bool> stop{false};
+        std::atomic<int> writes{0};
         std::unique_ptr<QThread> writer(QThread::create([&]() {
-            for (int i = 0; i < 20000 && !stop; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < 200000 && !stop && clock.elapsed() < 60000; ++i) {
                 const QChar fill = QLatin1Char(i % 2 ? 'a' : 'b');
                 config.setDatabase("nome_tabela_produto", QString(i % 2 ? 7 : 300, fill));
                 config.zuv(QString("extra%1").arg(i)); // a getter that inserts
+                ++writes;
             }
         }));
         writer->start();
         QString odd;
-        // Reads for as long as the writer runs (bounded, should it hang).
-        for (int i = 0; i < 5000000 && odd.isNull() && !writer->isFinished(); ++i) {
+        int shortReads = 0;
+        int longReads = 0;
+        for (int i = 0; i < 50000000 && odd.isNull() && !writer->isFinished(); ++i) {
             const QString name = config.database("nome_tabela_produto");
-            if (name != shortName && name != longName)
+            if (name == shortName)
+                ++shortReads;
+            else if (name == longName)
+                ++longReads;
+            else
                 odd = QString("table name read %1: %2 characters").arg(i).arg(name.size());
             const QString read = config.zuv("gateway");
             if (read != gateway)
                 odd = QString("gateway read %1: \"%2\"").arg(i).arg(read.left(40));
+            const bool enough = writes >= 20000 || i >= 5000000;
+            if (enough && shortReads > 0 && longReads > 0)
+                break;
         }
         stop = true;
-        QVERIFY(writer->wait(10000));
+        QVERIFY(writer->wait(70000));
         QVERIFY2(odd.isNull(), qPrintable(odd));
+        QVERIFY2(shortReads > 0 && longReads > 0,
+                 qPrintable(QString("reads of the short name %1, of the long one %2")
+                                .arg(shortReads)
+                                .arg(longReads)));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include <QJsonObject>
+#include <QLocale>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QtTest>
@@ -11,6 +12,7 @@ class TerminalTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void partlyFilledRecordGivesEmptyTexts();
     void jsonRoundTripKeepsEverythingToTheSecond_data();
     void jsonRoundTripKeepsEverythingToTheSecond();
@@ -18,6 +20,14 @@ private slots:
     void propertyWritesEmitNothing_data();
     void propertyWritesEmitNothing();
 };
+
+void TerminalTest::initTestCase()
+{
+    // A registration of this test for a given locale names it (tests/server/CMakeLists.txt).
+    const QString meant = qEnvironmentVariable("ZUV_TEST_LOCALE");
+    if (!meant.isEmpty())
+        QCOMPARE(QLocale().name(), meant);
+}
 
 void TerminalTest::partlyFilledRecordGivesEmptyTexts()
 {
@@ -41,14 +51,17 @@ void TerminalTest::partlyFilledRecordGivesEmptyTexts()
 void TerminalTest::jsonRoundTripKeepsEverythingToTheSecond_data()
 {
     QTest::addColumn<QDateTime>("desconexao");
-    QTest::addRow("disconnection never set") << QDateTime();
-    QTest::addRow("all dates set") << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58));
+    QTest::addColumn<QString>("desconexaoText");
+    QTest::addRow("disconnection never set") << QDateTime() << "";
+    QTest::addRow("all dates set")
+        << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)) << "2026-12-31T23:59:58";
 }
 
 // Also registered to run under the shops' pt_BR locale (tests/server/CMakeLists.txt).
 void TerminalTest::jsonRoundTripKeepsEverythingToTheSecond()
 {
     QFETCH(QDateTime, desconexao);
+    QFETCH(QString, desconexaoText);
     Terminal original;
     original.ip = "10.0.0.9";
     original.port = "6500";
@@ -60,7 +73,12 @@ void TerminalTest::jsonRoundTripKeepsEverythingToTheSecond()
     original.ultima_conexao = QDateTime(QDate(2026, 3, 4), QTime(8, 0, 1));
     original.ultima_desconexao = desconexao;
     original.desconectado = false;
-    Terminal copy(original.toJson());
+    const QJsonObject json = original.toJson();
+    // Local time to the second, in digits: the same text under every locale.
+    QCOMPARE(json.value("ultima_conexao").toString(), QString("2026-03-04T08:00:01"));
+    QCOMPARE(json.value("ultima_consulta").toString(), QString("2026-03-04T10:20:30"));
+    QCOMPARE(json.value("ultima_desconexao").toString(), desconexaoText);
+    Terminal copy(json);
     QCOMPARE(copy.parent(), nullptr);
     QCOMPARE(copy.ip, original.ip);
     QCOMPARE(copy.port, original.port);
@@ -70,9 +88,7 @@ void TerminalTest::jsonRoundTripKeepsEverythingToTheSecond()
     QCOMPARE(copy.ultimo_codigo_consultado, original.ultimo_codigo_consultado);
     QCOMPARE(copy.ultima_consulta, QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
     QCOMPARE(copy.ultima_conexao, original.ultima_conexao);
-    QVERIFY(copy.ultima_consulta.isValid());
     QCOMPARE(copy.ultima_desconexao, desconexao);
-    QCOMPARE(copy.ultima_desconexao.isValid(), desconexao.isValid());
     QCOMPARE(copy.desconectado, false);
 }
 

@@ -24,18 +24,26 @@ public:
 
 namespace {
 
-// The background above the caption: a bold caption covers the very centre.
-QColor centre(QWidget& widget)
+// A row of the button between its top bevel and its caption: whichever font stands in for
+// Arial, the caption's line is centred, so nothing of it can reach up to here.
+int rowClearOfTheCaption(const QWidget& button, const QImage& image)
 {
-    const QImage image = widget.grab().toImage();
-    return image.pixelColor(image.width() / 2, image.height() / 5);
+    const int captionTop = (image.height() - button.fontMetrics().height()) / 2;
+    return qMax(4, captionTop / 2);
 }
 
-// Rows (or columns) of the border from one side towards the centre, along the middle.
-int borderWidth(const QImage& image, bool top)
+QColor background(QWidget& button)
+{
+    const QImage image = button.grab().toImage();
+    return image.pixelColor(image.width() / 2, rowClearOfTheCaption(button, image));
+}
+
+// Rows of the border from one side towards the centre, along the middle column, up to the
+// first pixel of the button's own colour.
+int borderWidth(const QWidget& button, const QImage& image, bool top)
 {
     const int x = image.width() / 2;
-    const QColor inside = image.pixelColor(x, image.height() / 5);
+    const QColor inside = image.pixelColor(x, rowClearOfTheCaption(button, image));
     int width = 0;
     for (int i = 0; i < image.height() / 2; ++i) {
         const int y = top ? i : image.height() - 1 - i;
@@ -44,6 +52,20 @@ int borderWidth(const QImage& image, bool top)
         ++width;
     }
     return width;
+}
+
+// Whether a pixel of the button's own colour lies within `margin` of (x, y) in every
+// direction; outside the picture counts as not.
+bool clearAround(const QImage& image, int x, int y, int margin, const QColor& own)
+{
+    for (int dy = -margin; dy <= margin; ++dy) {
+        for (int dx = -margin; dx <= margin; ++dx) {
+            const QPoint at(x + dx, y + dy);
+            if (!image.rect().contains(at) || image.pixelColor(at) != own)
+                return false;
+        }
+    }
+    return true;
 }
 
 // A 70 x 70 checkable button brought into the state a table row names.
@@ -132,7 +154,7 @@ void WidgetBaseTest::buttonBackground()
     QFETCH(QString, shown);
     Button button("Produtos", color);
     putInState(button, state);
-    QCOMPARE(centre(button), QColor(shown));
+    QCOMPARE(background(button), QColor(shown));
 }
 
 void WidgetBaseTest::buttonEdges_data()
@@ -164,8 +186,8 @@ void WidgetBaseTest::buttonEdges()
     const int x = image.width() / 2;
     const int topLightness = image.pixelColor(x, 0).lightness();
     const int bottomLightness = image.pixelColor(x, image.height() - 1).lightness();
-    QCOMPARE(borderWidth(image, true), sunk ? 3 : 2);
-    QCOMPARE(borderWidth(image, false), sunk ? 2 : 3);
+    QCOMPARE(borderWidth(button, image, true), sunk ? 3 : 2);
+    QCOMPARE(borderWidth(button, image, false), sunk ? 2 : 3);
     QCOMPARE(topLightness > bottomLightness, !sunk);
 }
 
@@ -188,22 +210,38 @@ void WidgetBaseTest::captionsKeepClearOfTheBorder_data()
     QTest::addColumn<QString>("caption");
     QTest::addRow("one line") << "Carregar da configuração";
     QTest::addRow("two lines") << "Importação\nIBPTax";
+    QTest::addRow("short") << "Ok";
 }
 
 void WidgetBaseTest::captionsKeepClearOfTheBorder()
 {
+    // At the size a layout gives it, a caption pixel (one that differs from the same button
+    // without caption) keeps a few pixels of the button's own colour between it and the
+    // bevel, whose rounded corners reach further in than its 2 and 3 px sides.
     QFETCH(QString, caption);
-    Button button(caption, "#F2F5A9");
-    button.ensurePolished();
-    const QFontMetrics metrics = button.fontMetrics();
-    const QSize text = metrics.size(Qt::TextShowMnemonic, caption);
-    // The bevel is 2 px on one side and 3 px on the other; room comes on top of it.
-    const int bevel = 2 + 3;
-    const int room = metrics.height() / 2;
-    QVERIFY2(button.sizeHint().width() >= text.width() + bevel + 2 * room,
-             qPrintable(QString::number(button.sizeHint().width())));
-    QVERIFY2(button.sizeHint().height() >= text.height() + bevel + room,
-             qPrintable(QString::number(button.sizeHint().height())));
+    const int margin = 2;
+    const QColor own("#F2F5A9");
+    Button button(caption, own.name());
+    button.setFixedSize(button.sizeHint());
+    const QImage captioned = button.grab().toImage();
+    button.setText(QString());
+    const QImage bare = button.grab().toImage();
+    QCOMPARE(captioned.size(), bare.size());
+    int captionPixels = 0;
+    for (int y = 0; y < bare.height(); ++y) {
+        for (int x = 0; x < bare.width(); ++x) {
+            if (captioned.pixel(x, y) == bare.pixel(x, y))
+                continue;
+            ++captionPixels;
+            QVERIFY2(clearAround(bare, x, y, margin, own),
+                     qPrintable(QString("caption pixel at %1,%2 of %3x%4 touches the bevel")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(bare.width())
+                                    .arg(bare.height())));
+        }
+    }
+    QVERIFY(captionPixels > 0);
 }
 
 void WidgetBaseTest::captionsAreBold_data()
