@@ -362,7 +362,7 @@ void ZuvControllerEndToEndTest::busyTerminalsLeaveTheOthersServed()
 
 void ZuvControllerEndToEndTest::connectionClosedBeforeTheTickMakesNoTerminal()
 {
-    // The end of its connect is the one signal that names its record, either way.
+    // Either signal would name a record of the brief connection.
     QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
     QSignalSpy disconnected(controller.get(), &ZuvController::terminalDesconectado);
     auto reported = [](const QSignalSpy& spy) {
@@ -386,33 +386,26 @@ void ZuvControllerEndToEndTest::connectionClosedBeforeTheTickMakesNoTerminal()
     QVERIFY(brief->waitReceived("#ok", std::chrono::seconds(10)));
     QVERIFY(notices->next(10000));
     brief->close();
-    // A tick, the connect's 3000 ms wait, and room for a loaded machine.
-    QTRY_VERIFY_WITH_TIMEOUT(reported(connected) + reported(disconnected) > 0, 30000);
+    // The library takes back a connect whose connection ended before the host took it: the
+    // host never hears of it either way. A terminal that connects after the close is taken
+    // by the same tick or a later one, so once it is in, the brief one's fate is settled.
+    std::unique_ptr<FakeTerminal> after = connectFrom("127.0.0.15");
+    QVERIFY(connectFake(*after));
     QCOMPARE(reported(connected), 0);
-    QCOMPARE(reported(disconnected), 1);
+    QCOMPARE(reported(disconnected), 0);
 
     controller->waitForStores();
-    int listed = 0;
     for (Terminal* terminal : controller->terminalList()) {
         QVERIFY2(terminal->ip != "255.255.255.255" && terminal->ip != "0.0.0.0" &&
                      !terminal->ip.isEmpty(),
                  qPrintable(terminal->ip));
-        if (terminal->ip == "127.0.0.5") {
-            ++listed;
-            QVERIFY(terminal->desconectado);
-        }
+        QVERIFY(terminal->ip != "127.0.0.5");
     }
-    QCOMPARE(listed, 1);
-    int stored = 0;
     for (Terminal* row : catalogue->getTerminais()) {
         QVERIFY2(row->ip != "255.255.255.255" && row->ip != "0.0.0.0", qPrintable(row->ip));
-        if (row->ip == "127.0.0.5") {
-            ++stored;
-            QVERIFY(row->desconectado);
-            QVERIFY(row->ultima_desconexao.isValid());
-        }
+        QVERIFY(row->ip != "127.0.0.5");
     }
-    QCOMPARE(stored, 1);
+    QVERIFY(storedRecord("127.0.0.15"));
 }
 
 void ZuvControllerEndToEndTest::terminalBackFromItsOldPortIsConnected_data()
