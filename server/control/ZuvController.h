@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -87,6 +88,11 @@ private:
     void handleBarcode(QString ip, uint port, QString code);
     void answerBarcode(Terminal* terminal, const QString& ip, uint port, const QString& code);
     void takeBarcodes();
+    bool takeFromLibrary(Barcode& barcode);
+    void keepNewest(const Barcode& barcode);
+    void collectWaiting();
+    bool nextInTurn(const QHash<QString, int>& served, int maxPerTick, Barcode& barcode);
+    bool isParked(const QString& ip);
     void connectThenAnswer(const Barcode& barcode);
     void answerWaiting(const QString& ip, Terminal* terminal);
     void startConnect(const QString& ip, uint port, quint64 since);
@@ -133,9 +139,13 @@ private:
         qint64 atMs;
     };
     QHash<QString, Left> recentlyLeft; // by "ip:port", the last minute's disconnects
-    // Codes of terminals not yet connected, answered once their connect is done (by ip).
-    QHash<QString, QList<Barcode>> waitingForConnect;
-    // Codes taken in a full tick from terminals already served in it: first in the next.
-    QList<Barcode> carried;
+    // The newest code of each connection that is not answered yet (by "ip:port"): one at
+    // most, so an older scan is never answered after a newer one. turns holds those
+    // connections in the order they are served, a tick going on where the last one stopped.
+    // Controller's thread only.
+    QHash<QString, Barcode> waitingCodes;
+    QList<QString> turns;
+    // Terminals being connected for a code of theirs (by ip): their code waits for it.
+    QSet<QString> connectingForCode;
     std::atomic<bool> stopping{false};
 };

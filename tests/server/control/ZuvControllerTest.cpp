@@ -97,6 +97,9 @@ private slots:
     void overlappingConnectsKeepOneRecord_data();
     void overlappingConnectsKeepOneRecord();
     void busyTerminalsDoNotStarveTheOthers();
+    void onlyTheNewestCodeOfATerminalIsAnswered_data();
+    void onlyTheNewestCodeOfATerminalIsAnswered();
+    void waitingTerminalsAreServedInTurn();
     void disconnectDuringConnectIsKept_data();
     void disconnectDuringConnectIsKept();
     void eventsWithoutTerminalAddressMakeNoRecord_data();
@@ -131,6 +134,7 @@ private:
     QList<Terminal*> stored();
     void clearTerminalTable();
     static StandInSlot slotWith(const std::string& mac, const std::string& version);
+    QStringList pricesSentTo(const std::string& where);
 
     StandInScript* script = nullptr;
     TerminalLinkApi api;
@@ -161,6 +165,9 @@ void ZuvControllerTest::initTestCase()
     QVERIFY(catalogue->initDb());
     QVERIFY(catalogue->insertProduct(0, "789", "Arroz  tipo 1", "12,50", "11,00", "0", 0, 0) != -1);
     QVERIFY(catalogue->insertProduct(0, "12345", "Queijo", "20,00", "18,00", "0", 0, 0) != -1);
+    QVERIFY(catalogue->insertProduct(0, "111", "Cafe", "9,00", "8,00", "0", 0, 0) != -1);
+    QVERIFY(catalogue->insertProduct(0, "555", "Leite", "4,00", "3,50", "0", 0, 0) != -1);
+    QVERIFY(catalogue->insertProduct(0, "333", "Pao", "1,00", "0,90", "0", 0, 0) != -1);
 }
 
 void ZuvControllerTest::init()
@@ -193,6 +200,17 @@ StandInSlot ZuvControllerTest::slotWith(const std::string& mac, const std::strin
     slot.mac = mac;
     slot.version = version;
     return slot;
+}
+
+// The first line of every price answer sent to "ip:port", in order: the products named.
+QStringList ZuvControllerTest::pricesSentTo(const std::string& where)
+{
+    QStringList products;
+    for (const StandInCall& call : script->callsNamed("bSendPriceNew")) {
+        if (call.args.front() == where)
+            products.append(QString::fromStdString(call.args.at(1)));
+    }
+    return products;
 }
 
 void ZuvControllerTest::tick()
@@ -280,21 +298,25 @@ void ZuvControllerTest::tickTakesAtMost32EventsOfEachKind()
 {
     QFETCH(QString, kind);
     QVERIFY(connectTerminal("10.0.0.1", 4000, "AA:00:00:00:00:01"));
+    // A terminal is answered for one code at a time: the codes come from 40 terminals.
+    auto barcodeFrom = [](int i) { return i ? "10.0.1." + std::to_string(i) : "10.0.0.1"; };
+    for (int i = 1; kind == "barcodes" && i < 40; ++i)
+        QVERIFY(connectTerminal(barcodeFrom(i), 4000, "AA:00:00:00:01:" + std::to_string(10 + i)));
     for (int i = 0; i < 40; ++i) {
         if (kind == "disconnects")
             script->queueDisconnect("10.0.0.1", 4000);
         else if (kind == "connects")
             script->queueConnect("10.0.0.1", 4000);
         else
-            script->queueBarcode("10.0.0.1", 4000, "999");
+            script->queueBarcode(barcodeFrom(i), 4000, "999");
     }
     auto pending = [&] {
+        if (kind == "barcodes")
+            return 40 - script->callsNamed("bSendProdNotFound").size();
         std::lock_guard<std::mutex> guard(script->lock);
         if (kind == "disconnects")
             return script->disconnects.size();
-        if (kind == "connects")
-            return script->connects.size();
-        return script->barcodes.size();
+        return script->connects.size();
     };
     tick();
     QCOMPARE(pending(), size_t(8));
@@ -904,6 +926,94 @@ void ZuvControllerTest::busyTerminalsDoNotStarveTheOthers()
     // The busy ones are still served, and no tick takes more than its 32 codes.
     QVERIFY(answersTo(1) >= 2 && answersTo(2) >= 2);
     QVERIFY(script->callsNamed("bReceiveBarcode").size() <= size_t(2 * 33));
+}
+
+// A terminal's codes that were not answered yet give way to its newer one: it is never shown
+// an older scan after a newer one, and no codes pile up behind a terminal that floods.
+void ZuvControllerTest::onlyTheNewestCodeOfATerminalIsAnswered_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QStringList>("before"); // the terminal's codes before the first tick
+    QTest::addColumn<int>("others");         // listed terminals with one code each after them
+    QTest::addColumn<QStringList>("after");  // its codes after the first tick
+    QTest::addColumn<QStringList>("shown");  // the products it is answered with, in order
+
+    QTest::addRow("newer code replaces the one waiting its turn")
+        << true << QStringList({"111", "555"}) << 31 << QStringList({"333"})
+        << QStringList({"Cafe", "Pao"});
+    QStringList flood({"111"});
+    for (int i = 0; i < 40; ++i)
+        flood.append("555");
+    flood.append("333");
+    QTest::addRow("codes of a flooding terminal do not pile up")
+        << true << flood << 0 << QStringList() << QStringList({"Cafe", "Pao"});
+    QTest::addRow("codes parked while the terminal connects")
+        << false << QStringList({"111"}) << 0 << QStringList({"555", "333"})
+        << QStringList({"Pao"});
+}
+
+void ZuvControllerTest::onlyTheNewestCodeOfATerminalIsAnswered()
+{
+    QFETCH(bool, listed);
+    QFETCH(QStringList, before);
+    QFETCH(int, others);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, shown);
+    const std::string ip = "10.0.20.1";
+    for (int i = 1; i <= others; ++i) {
+        const std::string other = "10.0.20." + std::to_string(100 + i);
+        QVERIFY(connectTerminal(other, 4000, "AA:00:00:00:20:" + std::to_string(10 + i)));
+    }
+    StandInSlot slot = slotWith("AA:00:00:00:20:01", "ZUV5000|1.0");
+    if (listed) {
+        QVERIFY(connectTerminal(ip, 4000, slot.mac));
+    } else {
+        // Its version comes in a while after it connected.
+        controller->setConnectWait(3000);
+        slot.versionFromMs = StandInScript::nowMs() + 600;
+        script->setSlot(ip, 4000, slot);
+    }
+    for (const QString& code : before)
+        script->queueBarcode(ip, 4000, code.toStdString());
+    for (int i = 1; i <= others; ++i)
+        script->queueBarcode("10.0.20." + std::to_string(100 + i), 4000, "789");
+    tick();
+    for (const QString& code : after)
+        script->queueBarcode(ip, 4000, code.toStdString());
+    tick();
+    QTRY_COMPARE_WITH_TIMEOUT(pricesSentTo(ip + ":4000").size(), shown.size(), 10000);
+    tick();
+    tick();
+    QTest::qWait(100);
+    QCOMPARE(pricesSentTo(ip + ":4000"), shown);
+    QCOMPARE(script->pendingBarcodes(), size_t(0));
+}
+
+// 50 terminals scanning before every tick, in the library's order (lowest slot first):
+// with 32 answers a tick, each one's turn comes within two ticks.
+void ZuvControllerTest::waitingTerminalsAreServedInTurn()
+{
+    constexpr int terminals = 50;
+    auto address = [](int i) { return "10.0.21." + std::to_string(i); };
+    for (int i = 1; i <= terminals; ++i)
+        QVERIFY(connectTerminal(address(i), 4000, "AA:00:00:00:21:" + std::to_string(10 + i)));
+    std::vector<int> lastAnswered(terminals + 1, -1);
+    std::vector<size_t> answers(terminals + 1, 0);
+    constexpr int ticks = 8;
+    for (int t = 0; t < ticks; ++t) {
+        for (int i = 1; i <= terminals; ++i)
+            script->scanInSlot(i, address(i), 4000, i % 2 ? "789" : "12345");
+        tick();
+        for (int i = 1; i <= terminals; ++i) {
+            const size_t now = size_t(pricesSentTo(address(i) + ":4000").size());
+            if (now > answers[size_t(i)]) {
+                answers[size_t(i)] = now;
+                lastAnswered[size_t(i)] = t;
+            }
+            QVERIFY2(t - lastAnswered[size_t(i)] < 2,
+                     qPrintable(QString("terminal %1 waited past tick %2").arg(i).arg(t)));
+        }
+    }
 }
 
 void ZuvControllerTest::disconnectDuringConnectIsKept_data()
