@@ -111,10 +111,6 @@ ZuvController::ZuvController(const TerminalLinkApi& api, QObject* parent)
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &ZuvController::process);
     pool.setMaxThreadCount(maxPoolThreads);
-    // One thread keeps the rows of a terminal in the order they were made here (a disconnect
-    // is never overtaken by an older connect), and keeps its catalogue connection open.
-    writer.setMaxThreadCount(1);
-    writer.setExpiryTimeout(-1);
 }
 
 ZuvController::~ZuvController()
@@ -132,8 +128,8 @@ ZuvController::~ZuvController()
     while (!pool.waitForDone(20))
         runOwnerJobs();
     runOwnerJobs();
-    // No row is lost at exit: those still queued are written first.
-    waitForStores();
+    // Rows still queued get one short try; whatever the catalogue's lock, the exit is quick.
+    writer.finish();
 }
 
 QList<Terminal*> ZuvController::terminalList()
@@ -148,7 +144,12 @@ QList<Terminal*> ZuvController::terminalList()
 
 void ZuvController::waitForStores()
 {
-    writer.waitForDone();
+    writer.waitForStores();
+}
+
+int ZuvController::pendingStores()
+{
+    return writer.pendingCount();
 }
 
 void ZuvController::setConnectWait(int milliseconds)
@@ -510,14 +511,7 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version, bo
 // hold it for seconds) while lookups do not, so answers go on meanwhile.
 void ZuvController::store(const Terminal* terminal, bool isNew)
 {
-    // The writer thread must not read the live record.
-    const std::shared_ptr<Terminal> copy = terminal->copy();
-    writer.start([this, copy, isNew] {
-        if (isNew)
-            dbController.insertTerminal(copy.get());
-        else
-            dbController.updateTerminal(copy.get());
-    });
+    writer.store(terminal, isNew);
 }
 
 void ZuvController::handleBarcode(QString ip, uint port, QString code)

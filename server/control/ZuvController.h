@@ -2,6 +2,7 @@
 
 #include "DbController.h"
 #include "TerminalLinkApi.h"
+#include "TerminalRowWriter.h"
 
 #include <QHash>
 #include <QList>
@@ -53,6 +54,8 @@ public:
 
     // Waits until every terminal row handed to the writer thread is in the catalogue.
     void waitForStores();
+    // Terminal rows not yet written (at most one a terminal).
+    int pendingStores();
 
 signals:
     void terminaisChanged();
@@ -114,6 +117,8 @@ private:
     QMutex mutex;
     DbController dbController;
     QThreadPool pool;
+    // Terminal rows are written on one writer thread, in the order this thread made them.
+    TerminalRowWriter writer{dbController};
 
     const TerminalLinkApi api;
     std::atomic<int> connectWait{3000};
@@ -127,8 +132,6 @@ private:
     QWaitCondition jobsDone;
     QList<std::shared_ptr<OwnerJob>> jobs;
 
-    // Terminal rows are written on one writer thread, in the order this thread made them.
-    QThreadPool writer;
 
     // Disconnects are numbered; a connect task that a later disconnect of its connection
     // overtook leaves the record disconnected. Controller's thread only.

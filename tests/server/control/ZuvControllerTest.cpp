@@ -105,6 +105,8 @@ private slots:
     void eventsWithoutTerminalAddressMakeNoRecord_data();
     void eventsWithoutTerminalAddressMakeNoRecord();
     void rowWritesWaitForTheLockWhileAnswersGoOut();
+    void rowsFailedUnderTheLockAreWrittenOnceItIsFree();
+    void shutdownUnderAHeldLockEndsAndNamesTheRowsNotWritten();
     void destructorWaitsForConnectTasks();
     void shutdownDropsQueuedConnects();
     void quitAndDestructorLogLines();
@@ -133,6 +135,7 @@ private:
     QString missingInOrder(const QStringList& expected);
     QList<Terminal*> stored();
     void clearTerminalTable();
+    struct LockHolder;
     static StandInSlot slotWith(const std::string& mac, const std::string& version);
     QStringList pricesSentTo(const std::string& where);
 
@@ -1147,6 +1150,91 @@ void ZuvControllerTest::rowWritesWaitForTheLockWhileAnswersGoOut()
             QVERIFY(row->ultima_desconexao.isValid());
         }
     }
+}
+
+// Another connection holding the catalogue's write lock, as another program would.
+struct ZuvControllerTest::LockHolder
+{
+    QSqlDatabase db;
+    std::unique_ptr<QSqlQuery> query;
+
+    bool take()
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock-holder"));
+        db.setDatabaseName(QStringLiteral("zuv5000.db"));
+        if (!db.open())
+            return false;
+        query = std::make_unique<QSqlQuery>(db);
+        return query->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    void release()
+    {
+        if (!query)
+            return;
+        query->exec(QStringLiteral("ROLLBACK"));
+        query.reset();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
+    }
+    ~LockHolder() { release(); }
+};
+
+// A terminal that connected while the lock was held has its row written once it is free,
+// with its newest fields; meanwhile no more than one write a terminal waits.
+void ZuvControllerTest::rowsFailedUnderTheLockAreWrittenOnceItIsFree()
+{
+    LockHolder lock;
+    QVERIFY(lock.take());
+    QVERIFY(connectTerminal("10.0.22.1", 4000, "AA:00:00:00:22:01"));
+    auto insertFailed = [this] {
+        QMutexLocker locker(&linesMutex);
+        return !lines.filter("ERROR :: Falha em insertTerminal: ").isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(insertFailed(), 20000);
+    for (int i = 0; i < 20; ++i) {
+        script->queueBarcode("10.0.22.1", 4000, i % 2 ? "789" : "12345");
+        tick();
+    }
+    QCOMPARE(pricesSentTo("10.0.22.1:4000").size(), 20);
+    QVERIFY(controller->pendingStores() <= 1);
+    lock.release();
+    QTRY_COMPARE_WITH_TIMEOUT(catalogue->getTerminais().size(), 1, 20000);
+    const QList<Terminal*> rows = stored();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first()->mac, QString("AA:00:00:00:22:01"));
+    QCOMPARE(rows.first()->ultimo_codigo_consultado, QString("789"));
+    QVERIFY(!rows.first()->desconectado);
+}
+
+// Shutdown does not wait for the lock row by row: one short try, then an error line that
+// names every terminal whose row was not written.
+void ZuvControllerTest::shutdownUnderAHeldLockEndsAndNamesTheRowsNotWritten()
+{
+    LockHolder lock;
+    QVERIFY(lock.take());
+    constexpr int terminals = 10;
+    for (int i = 1; i <= terminals; ++i)
+        QVERIFY(connectTerminal("10.0.23." + std::to_string(i), 4000,
+                                "AA:00:00:00:23:" + std::to_string(10 + i)));
+    QElapsedTimer clock;
+    clock.start();
+    controller.reset();
+    // Row by row, the old wait for the lock took more than five seconds each.
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QString lost;
+    {
+        QMutexLocker locker(&linesMutex);
+        for (const QString& line : qAsConst(lines)) {
+            if (line.contains("ERROR :: Terminais nao gravados no banco de dados ao encerrar: "))
+                lost = line;
+        }
+    }
+    for (int i = 1; i <= terminals; ++i)
+        QVERIFY2(lost.contains(QString("AA:00:00:00:23:%1 (10.0.23.%2:4000)").arg(10 + i).arg(i)),
+                 qPrintable(lost));
+    lock.release();
+    QVERIFY(stored().isEmpty());
 }
 
 void ZuvControllerTest::destructorWaitsForConnectTasks()
