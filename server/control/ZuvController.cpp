@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSet>
 #include <QThread>
@@ -418,14 +419,46 @@ Terminal* ZuvController::handleConnect(QString ip, uint port, quint64 since)
     qDebug() << "TERMINAL CONECTADO: " << ip << port;
     logger()->info(QStringLiteral("Terminal conectado: %1:%2").arg(ip).arg(port));
     const QString mac = getMac(ip, port);
+    QString version;
+    bool read = queryText(api.GetZuvVersion, ip, port, version);
+    if (mac.isNull() && !read) {
+        // The library holds no connection for this address any more: nothing to record.
+        qDebug() << "conexao ja encerrada:" << ip << port;
+        return nullptr;
+    }
     Terminal* terminal = nullptr;
     runOnOwnerThread([&] { terminal = findOrCreate(ip, port, mac); });
-    QThread::msleep(ulong(qMax(0, connectWait.load())));
-    const QString version = probeVersion(ip, port, getVersion(ip, port));
-    // Neither read: the library holds no connection for this address any more.
+    read = waitForVersion(ip, port, read, version);
+    logger()->info(QStringLiteral("Solicitada versao do terminal %1").arg(ip));
+    version = probeVersion(ip, port, versionRead(read, version));
+    // Neither read: the connection ended meanwhile.
     const bool gone = mac.isNull() && version.isNull();
     runOnOwnerThread([&] { finishConnect(terminal, version, gone || leftSince(ip, port, since)); });
     return terminal;
+}
+
+// The library's copy of the version is empty until the terminal's answer is in: it is read
+// again until then, for at most the connect wait, and not at all once the connection is gone.
+bool ZuvController::waitForVersion(const QString& ip, uint port, bool read, QString& version)
+{
+    constexpr ulong stepMs = 20;
+    QElapsedTimer waited;
+    waited.start();
+    while (read && version.isEmpty() && waited.elapsed() < connectWait.load()) {
+        QThread::msleep(qMin(stepMs, ulong(qMax<qint64>(1, connectWait.load() - waited.elapsed()))));
+        read = queryText(api.GetZuvVersion, ip, port, version);
+    }
+    return read;
+}
+
+QString ZuvController::versionRead(bool read, const QString& version)
+{
+    if (read) {
+        logger()->info(QStringLiteral("Leitura de versao bem sucedida"));
+        return version;
+    }
+    logger()->error(QStringLiteral("Falha na leitura de versao"));
+    return QString();
 }
 
 Terminal* ZuvController::findOrCreate(const QString& ip, uint port, const QString& mac)
@@ -742,12 +775,7 @@ QString ZuvController::getVersion(QString ip, uint port)
 {
     logger()->info(QStringLiteral("Solicitada versao do terminal %1").arg(ip));
     QString version;
-    if (queryText(api.GetZuvVersion, ip, port, version)) {
-        logger()->info(QStringLiteral("Leitura de versao bem sucedida"));
-        return version;
-    }
-    logger()->error(QStringLiteral("Falha na leitura de versao"));
-    return QString();
+    return versionRead(queryText(api.GetZuvVersion, ip, port, version), version);
 }
 
 QString ZuvController::getMac(QString ip, uint port)

@@ -108,6 +108,8 @@ private:
     Terminal* findByIp(const QString& ip);
     Terminal* findPending(const QString& ip);
     QString probeVersion(const QString& ip, uint port, QString version);
+    bool waitForVersion(const QString& ip, uint port, bool read, QString& version);
+    QString versionRead(bool read, const QString& version);
     bool pushTo(const QString& ip, int port, const QString& terminalIp, const QStringList& configs);
     void runOnOwnerThread(const std::function<void()>& work);
     void runOwnerJobs();

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -107,6 +108,9 @@ private slots:
     void rowWritesWaitForTheLockWhileAnswersGoOut();
     void rowsFailedUnderTheLockAreWrittenOnceItIsFree();
     void shutdownUnderAHeldLockEndsAndNamesTheRowsNotWritten();
+    void connectEndsAsSoonAsItCan_data();
+    void connectEndsAsSoonAsItCan();
+    void codeOfANewTerminalIsConnectedAheadOfQueuedConnects();
     void destructorWaitsForConnectTasks();
     void shutdownDropsQueuedConnects();
     void quitAndDestructorLogLines();
@@ -378,7 +382,10 @@ void ZuvControllerTest::tickAnswersEachCodeBeforeTakingTheNext()
 void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
 {
     controller->setConnectWait(3000);
-    script->setSlot("10.0.0.3", 4100, slotWith("AA:00:00:00:00:03", "ZUV5000|2.0"));
+    // The terminal's version answer comes in a second after it connected.
+    StandInSlot slot = slotWith("AA:00:00:00:00:03", "ZUV5000|2.0");
+    slot.versionFromMs = StandInScript::nowMs() + 1000;
+    script->setSlot("10.0.0.3", 4100, slot);
     script->queueBarcode("10.0.0.3", 4100, "789");
 
     QString codeWhenChanged;
@@ -401,7 +408,8 @@ void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
     const auto macRead = script->callsNamed("GetMacAddress");
     const auto versionRead = script->callsNamed("GetZuvVersion");
     QVERIFY(!macRead.empty() && !versionRead.empty());
-    QVERIFY(versionRead.front().atMs - macRead.front().atMs >= 2900);
+    // The version it was listed with was read once it was in.
+    QVERIFY(versionRead.back().atMs - macRead.front().atMs >= 900);
 
     QCOMPARE(controller->terminalList().size(), 1);
     Terminal* terminal = controller->terminalList().first();
@@ -1237,10 +1245,77 @@ void ZuvControllerTest::shutdownUnderAHeldLockEndsAndNamesTheRowsNotWritten()
     QVERIFY(stored().isEmpty());
 }
 
+// A connect waits for the version only until it is in, and not at all for a connection that
+// is gone; the wait here is far longer than the test waits.
+void ZuvControllerTest::connectEndsAsSoonAsItCan_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addRow("version comes in") << true;
+    QTest::addRow("connection already gone") << false;
+}
+
+void ZuvControllerTest::connectEndsAsSoonAsItCan()
+{
+    QFETCH(bool, present);
+    controller->setConnectWait(60000);
+    if (present) {
+        StandInSlot slot = slotWith("AA:00:00:00:24:01", "ZUV5000|3.1");
+        slot.versionFromMs = StandInScript::nowMs() + 300;
+        script->setSlot("10.0.24.1", 4000, slot);
+    }
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    QSignalSpy disconnected(controller.get(), &ZuvController::terminalDesconectado);
+    script->queueConnect("10.0.24.1", 4000);
+    tick();
+    QTRY_VERIFY(!script->callsNamed("GetZuvVersion").empty());
+    if (present) {
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 15000);
+        QCOMPARE(connected.first().first().value<Terminal*>()->versao, QString("ZUV5000"));
+    }
+    // The destructor waits for every connect task.
+    QElapsedTimer clock;
+    clock.start();
+    controller.reset();
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(connected.size(), present ? 1 : 0);
+    QCOMPARE(disconnected.size(), 0);
+    QCOMPARE(stored().size(), present ? 1 : 0);
+}
+
+// 100 connects of terminals whose version never comes fill the pool and its queue: the
+// connect that a new terminal's code waits for goes first once a thread is free.
+void ZuvControllerTest::codeOfANewTerminalIsConnectedAheadOfQueuedConnects()
+{
+    controller->setConnectWait(1000);
+    constexpr int silent = 100;
+    for (int i = 1; i <= silent; ++i) {
+        const std::string ip = "10.0.25." + std::to_string(i);
+        StandInSlot slot = slotWith("AA:00:00:00:25:" + std::to_string(10 + i), "Z|1");
+        slot.versionFromMs = StandInScript::nowMs() + 3600 * 1000;
+        script->setSlot(ip, 4000, slot);
+        script->queueConnect(ip, 4000);
+    }
+    for (int t = 0; t < 4; ++t)
+        tick();
+    QTRY_COMPARE(script->callsNamed("GetMacAddress").size(), size_t(50));
+    script->setSlot("10.0.26.1", 4000, slotWith("AA:00:00:00:26:01", "ZUV5000|1.0"));
+    script->queueBarcode("10.0.26.1", 4000, "789");
+    tick();
+    QTRY_COMPARE_WITH_TIMEOUT(pricesSentTo("10.0.26.1:4000").size(), 1, 20000);
+    const auto macReads = script->callsNamed("GetMacAddress");
+    size_t at = 0;
+    while (at < macReads.size() && macReads[at].args.front() != "10.0.26.1")
+        ++at;
+    QVERIFY2(at <= size_t(51), qPrintable(QString::number(at)));
+}
+
 void ZuvControllerTest::destructorWaitsForConnectTasks()
 {
-    controller->setConnectWait(1500);
-    script->setSlot("10.0.5.1", 4000, slotWith("AA:00:00:00:05:01", "Z|1"));
+    controller->setConnectWait(3000);
+    // The task waits for a version answer that comes in 1.5 s after it started.
+    StandInSlot slot = slotWith("AA:00:00:00:05:01", "Z|1");
+    slot.versionFromMs = StandInScript::nowMs() + 1500;
+    script->setSlot("10.0.5.1", 4000, slot);
     script->queueConnect("10.0.5.1", 4000);
     tick();
     QTest::qWait(100);
@@ -1248,7 +1323,7 @@ void ZuvControllerTest::destructorWaitsForConnectTasks()
     clock.start();
     controller.reset();
     QVERIFY(clock.elapsed() >= 1200);
-    QCOMPARE(script->callsNamed("GetZuvVersion").size(), size_t(1));
+    QVERIFY(!script->callsNamed("GetZuvVersion").empty());
     const QList<Terminal*> rows = stored();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first()->versao, QString("Z"));
@@ -1257,10 +1332,13 @@ void ZuvControllerTest::destructorWaitsForConnectTasks()
 void ZuvControllerTest::shutdownDropsQueuedConnects()
 {
     // 60 connects on a pool of 50 threads: 10 wait in its queue when the program quits.
+    // Their version answers never come: each task waits its whole wait.
     controller->setConnectWait(1500);
     for (int i = 0; i < 60; ++i) {
         const std::string ip = "10.0.9." + std::to_string(i + 1);
-        script->setSlot(ip, 4000, slotWith("AA:00:00:00:09:" + std::to_string(10 + i), "Z|1"));
+        StandInSlot slot = slotWith("AA:00:00:00:09:" + std::to_string(10 + i), "Z|1");
+        slot.versionFromMs = StandInScript::nowMs() + 3600 * 1000;
+        script->setSlot(ip, 4000, slot);
         script->queueConnect(ip, 4000);
     }
     tick();
@@ -1269,7 +1347,10 @@ void ZuvControllerTest::shutdownDropsQueuedConnects()
     controller->quit();
     controller.reset();
     QCOMPARE(script->callsNamed("GetMacAddress").size(), size_t(50));
-    QCOMPARE(script->callsNamed("GetZuvVersion").size(), size_t(50));
+    std::set<std::string> versionsAsked;
+    for (const StandInCall& call : script->callsNamed("GetZuvVersion"))
+        versionsAsked.insert(call.args.front());
+    QCOMPARE(versionsAsked.size(), size_t(50));
 }
 
 void ZuvControllerTest::quitAndDestructorLogLines()
