@@ -445,7 +445,7 @@ bool ZuvController::waitForVersion(const QString& ip, uint port, bool read, QStr
     QElapsedTimer waited;
     waited.start();
     while (read && version.isEmpty() && waited.elapsed() < connectWait.load()) {
-        QThread::msleep(qMin(stepMs, ulong(qMax<qint64>(1, connectWait.load() - waited.elapsed()))));
+        QThread::msleep(stepMs);
         read = queryText(api.GetZuvVersion, ip, port, version);
     }
     return read;
@@ -591,14 +591,17 @@ void ZuvController::connectThenAnswer(const Barcode& barcode)
 void ZuvController::answerWaiting(const QString& ip, Terminal* terminal)
 {
     connectingForCode.remove(ip);
+    // Taken out first: answering emits, and a receiver may run a tick meanwhile.
+    QList<Barcode> parked;
     for (auto key = turns.begin(); key != turns.end();) {
-        const Barcode barcode = waitingCodes.value(*key);
-        if (barcode.ip != ip) {
+        if (waitingCodes.value(*key).ip != ip) {
             ++key;
             continue;
         }
-        waitingCodes.remove(*key);
+        parked.append(waitingCodes.take(*key));
         key = turns.erase(key);
+    }
+    for (const Barcode& barcode : qAsConst(parked)) {
         if (terminal)
             answerBarcode(terminal, barcode.ip, barcode.port, barcode.code);
         else

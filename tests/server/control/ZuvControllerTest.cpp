@@ -1051,8 +1051,11 @@ void ZuvControllerTest::disconnectDuringConnectIsKept()
         script->queueDisconnect(ip, 3999);
         tick();
     }
-    controller->setConnectWait(sameTick ? 0 : 400);
-    script->setSlot(ip, 4000, slotWith("AA:00:00:00:07:01", "Z|1"));
+    // Its version answer comes in 400 ms after it connected: until then the connect waits.
+    controller->setConnectWait(sameTick ? 0 : 3000);
+    StandInSlot slot = slotWith("AA:00:00:00:07:01", "Z|1");
+    slot.versionFromMs = sameTick ? 0 : StandInScript::nowMs() + 400;
+    script->setSlot(ip, 4000, slot);
     QSignalSpy changed(controller.get(), &ZuvController::terminaisChanged);
     script->queueConnect(ip, 4000);
     if (sameTick) {
@@ -1065,8 +1068,9 @@ void ZuvControllerTest::disconnectDuringConnectIsKept()
         script->queueDisconnect(ip, uint16_t(disconnectPort));
         tick();
     }
-    QTRY_COMPARE(script->callsNamed("GetZuvVersion").size(), size_t(listed ? 2 : 1));
-    QTRY_VERIFY(!changed.isEmpty());
+    QTRY_COMPARE(loggedCount("INFO", "Leitura de versao bem sucedida"), listed ? 2 : 1);
+    // The connect's end reports a change, and so does the disconnect of a listed terminal.
+    QTRY_COMPARE(changed.size(), listed ? 2 : 1);
     QTRY_COMPARE(controller->terminalList().size(), 1);
     Terminal* terminal = controller->terminalList().first();
     QCOMPARE(terminal->desconectado, !connected);
@@ -1282,16 +1286,17 @@ void ZuvControllerTest::connectEndsAsSoonAsItCan()
     QCOMPARE(stored().size(), present ? 1 : 0);
 }
 
-// 100 connects of terminals whose version never comes fill the pool and its queue: the
-// connect that a new terminal's code waits for goes first once a thread is free.
+// 100 connects of terminals whose version does not come fill the pool and its queue: the
+// connect that a new terminal's code waits for takes the first thread that is free.
 void ZuvControllerTest::codeOfANewTerminalIsConnectedAheadOfQueuedConnects()
 {
-    controller->setConnectWait(1000);
+    controller->setConnectWait(8000);
     constexpr int silent = 100;
     for (int i = 1; i <= silent; ++i) {
         const std::string ip = "10.0.25." + std::to_string(i);
         StandInSlot slot = slotWith("AA:00:00:00:25:" + std::to_string(10 + i), "Z|1");
-        slot.versionFromMs = StandInScript::nowMs() + 3600 * 1000;
+        // The first one's version comes in after 3 s: its thread is the first to be free.
+        slot.versionFromMs = StandInScript::nowMs() + (i == 1 ? 3000 : 3600 * 1000);
         script->setSlot(ip, 4000, slot);
         script->queueConnect(ip, 4000);
     }
@@ -1303,10 +1308,8 @@ void ZuvControllerTest::codeOfANewTerminalIsConnectedAheadOfQueuedConnects()
     tick();
     QTRY_COMPARE_WITH_TIMEOUT(pricesSentTo("10.0.26.1:4000").size(), 1, 20000);
     const auto macReads = script->callsNamed("GetMacAddress");
-    size_t at = 0;
-    while (at < macReads.size() && macReads[at].args.front() != "10.0.26.1")
-        ++at;
-    QVERIFY2(at <= size_t(51), qPrintable(QString::number(at)));
+    QVERIFY(macReads.size() > size_t(50));
+    QCOMPARE(macReads.at(50).args.front(), std::string("10.0.26.1"));
 }
 
 void ZuvControllerTest::destructorWaitsForConnectTasks()
