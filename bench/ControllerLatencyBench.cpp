@@ -3,7 +3,8 @@
 // a second. Reports latency from scan to answer (p50, p99, max), the share of scans answered
 // and the CPU time the program used meanwhile.
 //
-//   ControllerLatencyBench [--terminals 25] [--seconds 60] [--run steady|joining|busy|editor]
+//   ControllerLatencyBench [--terminals 25] [--seconds 60]
+//                          [--run steady|joining|busy|editor|load|crowd|churn|lock] [--churn 1000]
 //   ControllerLatencyBench --import 600000
 //
 // Runs, all measuring the N terminals' answers:
@@ -12,6 +13,21 @@
 //   busy     two more terminals, in the lowest slots, scan again the moment they are answered;
 //   editor   the controller and the terminal editor in this process, the editor reading the
 //            configuration of a terminal that never answers it, again whenever a read ends.
+//
+// Service runs, each scan once a second with +-0.2 s of jitter (--terminals counts the
+// scanning ones); they report answers, answers that named a scan the terminal had replaced
+// 100 ms or more before (goal 0), terminals never answered (goal 0), latency, the longest
+// wait from a scan to an answer for it or a later scan (goal <= 2.2 s), the program's RSS,
+// and its shutdown time after SIGTERM:
+//   load     50 terminals, after 2 greedy ones in the lowest slots and 1 that never answers
+//            its version;
+//   crowd    512 connections (every slot), 100 of them scanning;
+//   churn    1,000 connections a second (--churn) for the run, a real terminal joining at
+//            5 s, scanning, and leaving at 15 s: its first answer, and how long after it left
+//            its disconnect was recorded;
+//   lock     50 terminals while another connection holds the catalogue's write lock for the
+//            run and 20 terminals join; the terminal rows after the release; then the lock
+//            again, 20 more joining, and the shutdown time under it (goal < 5 s).
 //
 // With --import, one terminal scans every 0.25 s, first with the program idle, then while
 // the program's automatic import reads a product file of that many lines; both phases
@@ -34,6 +50,9 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <algorithm>
@@ -41,6 +60,10 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -447,6 +470,429 @@ int runEditor(int terminals, int seconds)
     return 0;
 }
 
+// ---- The service runs: load, crowd, churn and lock ----------------------------------------
+
+double rssMiB(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QString& line : QString::fromLatin1(file.readAll()).split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.section(' ', 1, -1, QString::SectionSkipEmpty).section(' ', 0, 0).toDouble() /
+                   1024.0;
+    }
+    return 0;
+}
+
+// One terminal scanning about once a second (±0.2 s), scan k asking for product k % 100.
+struct Scanner
+{
+    FakeTerminal* fake = nullptr;
+    std::vector<qint64> scans; // when, on the run's clock
+    qint64 next = 0;
+    size_t consumed = 0;
+    struct Answer
+    {
+        qint64 at;
+        int product;
+    };
+    std::vector<Answer> answers;
+
+    void takeAnswers(qint64 now)
+    {
+        const std::string received = fake->received();
+        size_t at = received.find("#P", consumed);
+        while (at != std::string::npos) {
+            const size_t bar = received.find('|', at);
+            if (bar == std::string::npos)
+                break;
+            answers.push_back({now, std::stoi(received.substr(at + 2, bar - at - 2)) - firstCode});
+            consumed = bar;
+            at = received.find("#P", consumed);
+        }
+    }
+};
+
+struct ServiceFigures
+{
+    int scans = 0;
+    int answers = 0;
+    int older = 0; // answers naming a scan the terminal had replaced 100 ms or more before
+    int neverAnswered = 0;
+    std::vector<double> latencies;
+    double longestTurn = 0; // from a scan to the first answer naming it or a later scan
+};
+
+ServiceFigures figuresOf(const std::vector<Scanner>& scanners)
+{
+    ServiceFigures f;
+    for (const Scanner& s : scanners) {
+        f.scans += int(s.scans.size());
+        f.answers += int(s.answers.size());
+        f.neverAnswered += s.answers.empty() ? 1 : 0;
+        std::vector<std::pair<qint64, size_t>> named; // answer time, scan index
+        for (const Scanner::Answer& a : s.answers) {
+            size_t j = s.scans.size();
+            for (size_t k = s.scans.size(); k-- > 0;) {
+                if (int(k) % productCount == a.product && s.scans[k] <= a.at) {
+                    j = k;
+                    break;
+                }
+            }
+            if (j == s.scans.size())
+                continue;
+            f.latencies.push_back(double(a.at - s.scans[j]));
+            if (j + 1 < s.scans.size() && s.scans[j + 1] + 100 <= a.at)
+                ++f.older;
+            named.push_back({a.at, j});
+        }
+        for (size_t j = 0; j < s.scans.size(); ++j) {
+            for (const auto& answer : named) {
+                if (answer.second >= j && answer.first >= s.scans[j]) {
+                    f.longestTurn = std::max(f.longestTurn, double(answer.first - s.scans[j]));
+                    break;
+                }
+            }
+        }
+    }
+    return f;
+}
+
+void printFigures(const char* name, const ServiceFigures& f, size_t terminals)
+{
+    const double max =
+        f.latencies.empty() ? 0.0 : *std::max_element(f.latencies.begin(), f.latencies.end());
+    std::printf("%s: %d scans, %d answers, %d named an older scan, %d of %zu terminals never "
+                "answered\n",
+                name, f.scans, f.answers, f.older, f.neverAnswered, terminals);
+    std::printf("%s: latency ms p50 %.0f, p99 %.0f, max %.0f; longest wait for a turn %.0f ms\n",
+                name, percentile(f.latencies, 0.5), percentile(f.latencies, 0.99), max,
+                f.longestTurn);
+}
+
+// Scans until seconds have passed, then takes answers for 3 s more; each runs once per loop.
+std::vector<Scanner> scanFor(const std::vector<FakeTerminal*>& fakes, int seconds,
+                             const std::function<void(qint64)>& each)
+{
+    std::vector<Scanner> scanners(fakes.size());
+    QElapsedTimer clock;
+    clock.start();
+    for (size_t i = 0; i < fakes.size(); ++i) {
+        scanners[i].fake = fakes[i];
+        scanners[i].next = qint64(i) * 1000 / qint64(fakes.size());
+    }
+    const qint64 end = qint64(seconds) * 1000;
+    while (clock.elapsed() < end + 3000) {
+        const qint64 now = clock.elapsed();
+        for (Scanner& s : scanners) {
+            if (now < end && now >= s.next) {
+                s.scans.push_back(clock.elapsed());
+                s.fake->scan(std::to_string(firstCode + int(s.scans.size() - 1) % productCount));
+                s.next += 1000 + qint64(QRandomGenerator::global()->bounded(401)) - 200;
+            }
+            s.takeAnswers(clock.elapsed());
+        }
+        each(now);
+        QThread::msleep(1);
+    }
+    return scanners;
+}
+
+std::vector<FakeTerminal*> pointers(const Fakes& fakes, size_t from = 0, size_t count = SIZE_MAX)
+{
+    std::vector<FakeTerminal*> list;
+    for (size_t i = from; i < fakes.size() && list.size() < count; ++i)
+        list.push_back(fakes[i].get());
+    return list;
+}
+
+bool connectFrom(Fakes& fakes, int count, int firstNet)
+{
+    for (int i = 0; i < count; ++i) {
+        fakes.push_back(std::make_unique<FakeTerminal>());
+        fakes.back()->setLocalAddress("127.0." + std::to_string(firstNet + i / 250) + "." +
+                                      std::to_string(i % 250 + 1));
+        if (!fakes.back()->connect()) {
+            std::fprintf(stderr, "terminal %d could not connect\n", i);
+            return false;
+        }
+    }
+    return true;
+}
+
+// SIGTERM and the time to the program's exit.
+double shutdownSeconds(QProcess& server)
+{
+    QElapsedTimer clock;
+    clock.start();
+    server.terminate();
+    if (!server.waitForFinished(120000)) {
+        server.kill();
+        server.waitForFinished(10000);
+        return -1;
+    }
+    return double(clock.elapsed()) / 1000.0;
+}
+
+// The wall-clock time (ms since the epoch) of the first log line holding text at or after
+// since; -1 if none.
+qint64 loggedAfter(const QString& programDir, const QString& text, qint64 since)
+{
+    QStringList files = QDir(programDir + "/log").entryList({"log.txt*"}, QDir::Files);
+    for (const QString& name : files) {
+        QFile file(programDir + "/log/" + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            if (!line.contains(text))
+                continue;
+            const qint64 at =
+                QDateTime::fromString(line.mid(6, 23), Qt::ISODateWithMs).toMSecsSinceEpoch();
+            if (at >= since)
+                return at;
+        }
+    }
+    return -1;
+}
+
+// 50 terminals (--terminals) scanning each second with jitter, after two greedy ones in the
+// lowest slots and one that never answers its version.
+int loadRun(QProcess& server, const QString& programDir, int terminals, int seconds)
+{
+    Fakes greedy, silent, fakes;
+    if (!connectFrom(greedy, 2, 3))
+        return 1;
+    silent.push_back(std::make_unique<FakeTerminal>());
+    silent.back()->setLocalAddress("127.0.4.1");
+    silent.back()->setVersion("");
+    if (!silent.back()->connect() || !connectFrom(fakes, terminals, 5))
+        return 1;
+    if (!waitForLog(programDir, "Leitura de versao bem sucedida", terminals + 3, 60000)) {
+        std::fprintf(stderr, "not every terminal was listed\n");
+        return 1;
+    }
+    for (auto& g : greedy) {
+        g->setRescanOnAnswer(std::to_string(firstCode));
+        g->scan(std::to_string(firstCode));
+    }
+    const double rssBefore = rssMiB(server.processId());
+    const std::vector<Scanner> scanners = scanFor(pointers(fakes), seconds, [](qint64) {});
+    const double rssAfter = rssMiB(server.processId());
+    std::printf("run load: %d terminals scanning, 2 greedy, 1 silent, %d s\n", terminals, seconds);
+    printFigures("load", figuresOf(scanners), fakes.size());
+    for (size_t i = 0; i < greedy.size(); ++i)
+        std::printf("load: greedy terminal %zu: %d answers\n", i + 1, greedy[i]->count("#P"));
+    std::printf("load: RSS MiB %.1f before, %.1f after\n", rssBefore, rssAfter);
+    greedy.clear();
+    std::printf("load: shutdown %.1f s\n", shutdownSeconds(server));
+    return 0;
+}
+
+// Every slot taken (512 connections, --terminals of them scanning).
+int crowdRun(QProcess& server, const QString& programDir, int scanning, int seconds)
+{
+    constexpr int slotCount = 512;
+    Fakes fakes;
+    if (!connectFrom(fakes, slotCount, 10))
+        return 1;
+    if (!waitForLog(programDir, "Leitura de versao bem sucedida", slotCount, 120000)) {
+        std::fprintf(stderr, "not every terminal was listed\n");
+        return 1;
+    }
+    // The scanning ones spread over the slotCount, the highest included.
+    std::vector<FakeTerminal*> chosen;
+    for (int i = 0; i < scanning; ++i)
+        chosen.push_back(fakes[size_t(i) * slotCount / size_t(scanning) + slotCount / size_t(scanning) - 1].get());
+    const double rssBefore = rssMiB(server.processId());
+    const std::vector<Scanner> scanners = scanFor(chosen, seconds, [](qint64) {});
+    const double rssAfter = rssMiB(server.processId());
+    std::printf("run crowd: %d connections, %d scanning, %d s\n", slotCount, scanning, seconds);
+    printFigures("crowd", figuresOf(scanners), chosen.size());
+    std::printf("crowd: RSS MiB %.1f before, %.1f after\n", rssBefore, rssAfter);
+    std::printf("crowd: shutdown %.1f s\n", shutdownSeconds(server));
+    return 0;
+}
+
+// Short connections opened and reset at a steady rate, from many loopback addresses.
+void churn(std::atomic<bool>& stop, int perSecond, std::atomic<long>& made)
+{
+    QElapsedTimer clock;
+    clock.start();
+    long n = 0;
+    while (!stop) {
+        const long due = long(clock.elapsed()) * perSecond / 1000;
+        for (; n < due && !stop; ++n) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0)
+                continue;
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl((127u << 24) | (0u << 16) | (uint32_t(20 + n % 20) << 8) |
+                                          uint32_t(n / 20 % 250 + 1));
+            ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(FakeTerminal::kServerPort);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+                ++made;
+            linger abortive{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+            ::close(fd);
+        }
+        QThread::msleep(1);
+    }
+}
+
+// 1,000 connections a second (--churn) for the run; a real terminal joins at 5 s, scans
+// each second and leaves at 15 s.
+int churnRun(QProcess& server, const QString& programDir, int perSecond, int seconds)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long> made{0};
+    const double rssBefore = rssMiB(server.processId());
+    std::thread churner([&] { churn(stop, perSecond, made); });
+    QThread::msleep(5000);
+    auto real = std::make_unique<FakeTerminal>();
+    real->setLocalAddress("127.0.5.1");
+    const qint64 joined = QDateTime::currentMSecsSinceEpoch();
+    if (!real->connect()) {
+        stop = true;
+        churner.join();
+        std::fprintf(stderr, "the real terminal could not connect\n");
+        return 1;
+    }
+    const std::string where = real->localIp() + ":" + std::to_string(real->localPort());
+    const std::vector<Scanner> scanners = scanFor({real.get()}, 10, [](qint64) {});
+    const qint64 left = QDateTime::currentMSecsSinceEpoch();
+    real->close();
+    QThread::msleep(ulong(std::max(0, seconds - 18)) * 1000);
+    const double rssDuring = rssMiB(server.processId());
+    stop = true;
+    churner.join();
+    // The disconnect as the program logs it, waited for up to 60 s after the churn.
+    const QString gone = QStringLiteral("Terminal desconectado: %1").arg(QString::fromStdString(where));
+    qint64 recorded = -1;
+    QElapsedTimer wait;
+    wait.start();
+    while ((recorded = loggedAfter(programDir, gone, left - 1000)) < 0 && wait.elapsed() < 60000)
+        QThread::msleep(200);
+    const qint64 firstAnswer = loggedAfter(programDir, "Envio de dados: 1", joined);
+    std::printf("run churn: %d connections a second for %d s (%ld made), one real terminal\n",
+                perSecond, seconds, long(made));
+    printFigures("churn", figuresOf(scanners), 1);
+    if (firstAnswer > 0)
+        std::printf("churn: first answer sent %.1f s after the real terminal joined\n",
+                    double(firstAnswer - joined) / 1000.0);
+    if (recorded >= 0)
+        std::printf("churn: disconnect recorded %.1f s after it left\n",
+                    double(recorded - left) / 1000.0);
+    else
+        std::printf("churn: disconnect not recorded within %.0f s of the churn's end\n",
+                    double(wait.elapsed()) / 1000.0);
+    std::printf("churn: RSS MiB %.1f before, %.1f at the end of the churn, %.1f after\n",
+                rssBefore, rssDuring, rssMiB(server.processId()));
+    std::printf("churn: shutdown %.1f s\n", shutdownSeconds(server));
+    return 0;
+}
+
+// The catalogue's write lock, taken as another program would.
+struct CatalogueLock
+{
+    QSqlDatabase db;
+    std::unique_ptr<QSqlQuery> query;
+
+    bool take(const QString& file)
+    {
+        db = QSqlDatabase::addDatabase("QSQLITE", "bench-lock");
+        db.setDatabaseName(file);
+        if (!db.open())
+            return false;
+        query = std::make_unique<QSqlQuery>(db);
+        return query->exec("BEGIN IMMEDIATE");
+    }
+    void release()
+    {
+        if (query)
+            query->exec("ROLLBACK");
+        query.reset();
+    }
+};
+
+int terminalRows(const QString& file)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-count");
+    db.setDatabaseName(file);
+    int rows = -1;
+    if (db.open()) {
+        QSqlQuery query(db);
+        if (query.exec("SELECT COUNT(*) FROM terminal") && query.next())
+            rows = query.value(0).toInt();
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("bench-count");
+    return rows;
+}
+
+// The write lock held for --seconds by another connection while the terminals scan and 20
+// new ones join; then the rows; then the lock again, 20 more joining, and SIGTERM.
+int lockRun(QProcess& server, const QString& programDir, const QString& dbFile, int terminals,
+            int seconds)
+{
+    Fakes fakes, joiners;
+    if (!connectFrom(fakes, terminals, 5))
+        return 1;
+    if (!waitForLog(programDir, "Leitura de versao bem sucedida", terminals, 60000)) {
+        std::fprintf(stderr, "not every terminal was listed\n");
+        return 1;
+    }
+    QThread::msleep(2000);
+    CatalogueLock lock;
+    if (!lock.take(dbFile)) {
+        std::fprintf(stderr, "could not take the write lock\n");
+        return 1;
+    }
+    const double rssBefore = rssMiB(server.processId());
+    int joined = 0;
+    const std::vector<Scanner> scanners = scanFor(pointers(fakes), seconds, [&](qint64 now) {
+        if (joined < 20 && now >= qint64(joined + 1) * 1000 * seconds / 25) {
+            joiners.push_back(std::make_unique<FakeTerminal>());
+            joiners.back()->setLocalAddress("127.0.6." + std::to_string(++joined));
+            joiners.back()->connect();
+        }
+    });
+    const double rssAfter = rssMiB(server.processId());
+    lock.release();
+    QElapsedTimer clock;
+    clock.start();
+    int rows = 0;
+    while ((rows = terminalRows(dbFile)) < terminals + joined && clock.elapsed() < 30000)
+        QThread::msleep(100);
+    std::printf("run lock: %d terminals scanning, write lock held %d s, %d joining\n", terminals,
+                seconds, joined);
+    printFigures("lock", figuresOf(scanners), fakes.size());
+    std::printf("lock: RSS MiB %.1f before, %.1f after\n", rssBefore, rssAfter);
+    std::printf("lock: %d of %d terminal rows %.1f s after the release\n", rows,
+                terminals + joined, double(clock.elapsed()) / 1000.0);
+
+    if (!lock.take(dbFile))
+        return 1;
+    for (int i = 1; i <= 20; ++i) {
+        joiners.push_back(std::make_unique<FakeTerminal>());
+        joiners.back()->setLocalAddress("127.0.7." + std::to_string(i));
+        joiners.back()->connect();
+    }
+    waitForLog(programDir, "Falha em insertTerminal", 1, 20000);
+    std::printf("lock: shutdown under the lock %.1f s, %d error lines naming rows not written\n",
+                shutdownSeconds(server),
+                countInLog(programDir, "Terminais nao gravados no banco de dados ao encerrar"));
+    lock.release();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -496,6 +942,16 @@ int main(int argc, char** argv)
         server.waitForFinished(30000);
         return rc;
     }
+
+    if (run == "load")
+        return loadRun(server, programDir.path(), argument(args, "--terminals", 50), seconds);
+    if (run == "crowd")
+        return crowdRun(server, programDir.path(), argument(args, "--terminals", 100), seconds);
+    if (run == "churn")
+        return churnRun(server, programDir.path(), argument(args, "--churn", 1000), seconds);
+    if (run == "lock")
+        return lockRun(server, programDir.path(), workDir.path() + "/zuv5000.db",
+                       argument(args, "--terminals", 50), seconds);
 
     // The busy ones connect first and so take the lowest slots.
     Fakes busy;

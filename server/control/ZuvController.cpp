@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSet>
 #include <QThread>
@@ -114,10 +115,6 @@ ZuvController::ZuvController(const TerminalLinkApi& api, QObject* parent)
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &ZuvController::process);
     pool.setMaxThreadCount(maxPoolThreads);
-    // One thread keeps the rows of a terminal in the order they were made here (a disconnect
-    // is never overtaken by an older connect), and keeps its catalogue connection open.
-    writer.setMaxThreadCount(1);
-    writer.setExpiryTimeout(-1);
 }
 
 ZuvController::~ZuvController()
@@ -135,8 +132,8 @@ ZuvController::~ZuvController()
     while (!pool.waitForDone(20))
         runOwnerJobs();
     runOwnerJobs();
-    // No row is lost at exit: those still queued are written first.
-    waitForStores();
+    // Rows still queued get one short try; whatever the catalogue's lock, the exit is quick.
+    writer.finish();
 }
 
 QList<Terminal*> ZuvController::terminalList()
@@ -151,7 +148,12 @@ QList<Terminal*> ZuvController::terminalList()
 
 void ZuvController::waitForStores()
 {
-    writer.waitForDone();
+    writer.waitForStores();
+}
+
+int ZuvController::pendingStores()
+{
+    return writer.pendingCount();
 }
 
 void ZuvController::setConnectWait(int milliseconds)
@@ -272,44 +274,105 @@ void ZuvController::startConnect(const QString& ip, uint port, quint64 since)
     });
 }
 
-void ZuvController::takeBarcodes()
+bool ZuvController::takeFromLibrary(Barcode& barcode)
 {
-    // Within a tick a terminal is served once; a second code of it waits for the end of the
-    // tick, or for the next tick when the cap left codes of others in the library.
-    QSet<QString> served;
-    QList<Barcode> later;
-    auto serve = [&](const Barcode& barcode) {
-        const QString key = connectionKey(barcode.ip, barcode.port);
-        if (served.contains(key)) {
-            later.append(barcode);
-            return;
-        }
-        served.insert(key);
-        handleBarcode(barcode.ip, barcode.port, barcode.code);
-    };
-    const QList<Barcode> earlier = carried;
-    carried.clear();
-    for (const Barcode& barcode : earlier)
-        serve(barcode);
-
     TerminalAddress address{};
     char ipText[textBufferSize] = {};
     char code[textBufferSize] = {};
-    bool drained = !api.bReceiveBarcode;
-    for (int i = 0; i < maxEventsPerKind && !drained; ++i) {
-        if (!api.bReceiveBarcode(&address, code)) {
-            drained = true;
-            break;
-        }
-        api.Inet_NtoA(address.ip, ipText);
-        serve({fromLibrary(ipText, textBufferSize), address.port, fromLibrary(code, textBufferSize)});
-    }
-    if (!drained) {
-        carried = later;
+    if (!api.bReceiveBarcode || !api.bReceiveBarcode(&address, code))
+        return false;
+    api.Inet_NtoA(address.ip, ipText);
+    barcode = {fromLibrary(ipText, textBufferSize), address.port, fromLibrary(code, textBufferSize)};
+    return true;
+}
+
+// A newer code of a connection takes the place (and the turn) of its older one.
+void ZuvController::keepNewest(const Barcode& barcode)
+{
+    const QString key = connectionKey(barcode.ip, barcode.port);
+    const auto waiting = waitingCodes.find(key);
+    if (waiting == waitingCodes.end()) {
+        waitingCodes.insert(key, barcode);
+        turns.append(key);
         return;
     }
-    for (const Barcode& barcode : qAsConst(later))
+    qDebug() << "codigo descartado, o terminal enviou outro:" << barcode.ip << barcode.port
+             << waiting->code << "->" << barcode.code;
+    waiting->code = barcode.code;
+}
+
+// Everything the library holds: it keeps one code a connection, so this is bounded by its
+// slots (a terminal sending faster than this loop runs only replaces its own code).
+void ZuvController::collectWaiting()
+{
+    constexpr int maxTakes = 2 * 512;
+    Barcode barcode;
+    for (int i = 0; i < maxTakes && takeFromLibrary(barcode); ++i)
+        keepNewest(barcode);
+}
+
+bool ZuvController::isParked(const QString& ip)
+{
+    if (!connectingForCode.contains(ip))
+        return false;
+    QMutexLocker locker(&mutex);
+    const Terminal* terminal = findByIp(ip);
+    return !terminal || terminal->desconectado;
+}
+
+// The first waiting code in turn order whose connection this tick has served fewer than
+// maxPerTick times, and whose terminal is not still being connected for it.
+bool ZuvController::nextInTurn(const QHash<QString, int>& served, int maxPerTick, Barcode& barcode)
+{
+    for (auto key = turns.begin(); key != turns.end(); ++key) {
+        if (served.value(*key) >= maxPerTick)
+            continue;
+        const Barcode waiting = waitingCodes.value(*key);
+        if (isParked(waiting.ip))
+            continue;
+        barcode = waiting;
+        waitingCodes.remove(*key);
+        turns.erase(key);
+        return true;
+    }
+    return false;
+}
+
+void ZuvController::takeBarcodes()
+{
+    // While nothing waits, each code is answered the moment it is taken. Once codes wait, the
+    // library is emptied before each answer so that every answer is for the newest code
+    // of its terminal, and the codes are served in turn. A terminal is served once a tick
+    // while others wait, and a second time only when the tick has room left.
+    QHash<QString, int> served;
+    int maxPerTick = 1;
+    int answered = 0;
+    while (answered < maxEventsPerKind) {
+        Barcode barcode;
+        if (turns.isEmpty()) {
+            if (!takeFromLibrary(barcode))
+                break;
+            if (served.contains(connectionKey(barcode.ip, barcode.port))) {
+                keepNewest(barcode);
+                continue;
+            }
+        } else {
+            collectWaiting();
+            if (!nextInTurn(served, maxPerTick, barcode)) {
+                if (maxPerTick == 2)
+                    break;
+                maxPerTick = 2;
+                continue;
+            }
+        }
+        ++served[connectionKey(barcode.ip, barcode.port)];
+        ++answered;
         handleBarcode(barcode.ip, barcode.port, barcode.code);
+    }
+    // A full tick: the codes left in the library take their turns after the waiting ones,
+    // or the lowest slots would be served every tick and the others never.
+    if (answered == maxEventsPerKind)
+        collectWaiting();
 }
 
 Terminal* ZuvController::findByIp(const QString& ip)
@@ -360,14 +423,46 @@ Terminal* ZuvController::handleConnect(QString ip, uint port, quint64 since)
     qDebug() << "TERMINAL CONECTADO: " << ip << port;
     logger()->info(QStringLiteral("Terminal conectado: %1:%2").arg(ip).arg(port));
     const QString mac = getMac(ip, port);
+    QString version;
+    bool read = queryText(api.GetZuvVersion, ip, port, version);
+    if (mac.isNull() && !read) {
+        // The library holds no connection for this address any more: nothing to record.
+        qDebug() << "conexao ja encerrada:" << ip << port;
+        return nullptr;
+    }
     Terminal* terminal = nullptr;
     runOnOwnerThread([&] { terminal = findOrCreate(ip, port, mac); });
-    QThread::msleep(ulong(qMax(0, connectWait.load())));
-    const QString version = probeVersion(ip, port, getVersion(ip, port));
-    // Neither read: the library holds no connection for this address any more.
+    read = waitForVersion(ip, port, read, version);
+    logger()->info(QStringLiteral("Solicitada versao do terminal %1").arg(ip));
+    version = probeVersion(ip, port, versionRead(read, version));
+    // Neither read: the connection ended meanwhile.
     const bool gone = mac.isNull() && version.isNull();
     runOnOwnerThread([&] { finishConnect(terminal, version, gone || leftSince(ip, port, since)); });
     return terminal;
+}
+
+// The library's copy of the version is empty until the terminal's answer is in: it is read
+// again until then, for at most the connect wait, and not at all once the connection is gone.
+bool ZuvController::waitForVersion(const QString& ip, uint port, bool read, QString& version)
+{
+    constexpr ulong stepMs = 20;
+    QElapsedTimer waited;
+    waited.start();
+    while (read && version.isEmpty() && waited.elapsed() < connectWait.load()) {
+        QThread::msleep(stepMs);
+        read = queryText(api.GetZuvVersion, ip, port, version);
+    }
+    return read;
+}
+
+QString ZuvController::versionRead(bool read, const QString& version)
+{
+    if (read) {
+        logger()->info(QStringLiteral("Leitura de versao bem sucedida"));
+        return version;
+    }
+    logger()->error(QStringLiteral("Falha na leitura de versao"));
+    return QString();
 }
 
 Terminal* ZuvController::findOrCreate(const QString& ip, uint port, const QString& mac)
@@ -453,14 +548,7 @@ void ZuvController::finishConnect(Terminal* terminal, const QString& version, bo
 // hold it for seconds) while lookups do not, so answers go on meanwhile.
 void ZuvController::store(const Terminal* terminal, bool isNew)
 {
-    // The writer thread must not read the live record.
-    const std::shared_ptr<Terminal> copy = terminal->copy();
-    writer.start([this, copy, isNew] {
-        if (isNew)
-            dbController.insertTerminal(copy.get());
-        else
-            dbController.updateTerminal(copy.get());
-    });
+    writer.store(terminal, isNew);
 }
 
 void ZuvController::handleBarcode(QString ip, uint port, QString code)
@@ -485,28 +573,45 @@ void ZuvController::handleBarcode(QString ip, uint port, QString code)
 
 void ZuvController::connectThenAnswer(const Barcode& barcode)
 {
-    // The tick goes on; the code is answered once its terminal's connect is done.
-    QList<Barcode>& waiting = waitingForConnect[barcode.ip];
-    waiting.append(barcode);
-    if (waiting.size() > 1)
+    // The tick goes on; the terminal's newest code is answered once its connect is done.
+    keepNewest(barcode);
+    if (connectingForCode.contains(barcode.ip))
         return;
+    connectingForCode.insert(barcode.ip);
     const QString ip = barcode.ip;
     const uint port = barcode.port;
     const quint64 since = eventCount;
-    pool.start([this, ip, port, since] {
-        if (stopping)
-            return;
-        Terminal* terminal = handleConnect(ip, port, since);
-        QMetaObject::invokeMethod(
-            this, [this, ip, terminal] { answerWaiting(ip, terminal); }, Qt::QueuedConnection);
-    });
+    // Ahead of the connects queued in the pool: a shopper waits for this one.
+    pool.start(
+        [this, ip, port, since] {
+            Terminal* terminal = stopping ? nullptr : handleConnect(ip, port, since);
+            QMetaObject::invokeMethod(
+                this, [this, ip, terminal] { answerWaiting(ip, terminal); },
+                Qt::QueuedConnection);
+        },
+        1);
 }
 
 void ZuvController::answerWaiting(const QString& ip, Terminal* terminal)
 {
-    const QList<Barcode> waiting = waitingForConnect.take(ip);
-    for (const Barcode& barcode : waiting)
-        answerBarcode(terminal, barcode.ip, barcode.port, barcode.code);
+    connectingForCode.remove(ip);
+    // Taken out first: answering emits, and a receiver may run a tick meanwhile.
+    QList<Barcode> parked;
+    for (auto key = turns.begin(); key != turns.end();) {
+        if (waitingCodes.value(*key).ip != ip) {
+            ++key;
+            continue;
+        }
+        parked.append(waitingCodes.take(*key));
+        key = turns.erase(key);
+    }
+    for (const Barcode& barcode : qAsConst(parked)) {
+        if (terminal)
+            answerBarcode(terminal, barcode.ip, barcode.port, barcode.code);
+        else
+            qDebug() << "codigo descartado, a conexao terminou:" << barcode.ip << barcode.port
+                     << barcode.code;
+    }
 }
 
 void ZuvController::answerBarcode(Terminal* terminal, const QString& ip, uint port,
@@ -677,12 +782,7 @@ QString ZuvController::getVersion(QString ip, uint port)
 {
     logger()->info(QStringLiteral("Solicitada versao do terminal %1").arg(ip));
     QString version;
-    if (queryText(api.GetZuvVersion, ip, port, version)) {
-        logger()->info(QStringLiteral("Leitura de versao bem sucedida"));
-        return version;
-    }
-    logger()->error(QStringLiteral("Falha na leitura de versao"));
-    return QString();
+    return versionRead(queryText(api.GetZuvVersion, ip, port, version), version);
 }
 
 QString ZuvController::getMac(QString ip, uint port)

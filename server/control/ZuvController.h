@@ -2,11 +2,13 @@
 
 #include "DbController.h"
 #include "TerminalLinkApi.h"
+#include "TerminalRowWriter.h"
 
 #include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -52,6 +54,8 @@ public:
 
     // Waits until every terminal row handed to the writer thread is in the catalogue.
     void waitForStores();
+    // Terminal rows not yet written (at most one a terminal).
+    int pendingStores();
 
 signals:
     void terminaisChanged();
@@ -87,6 +91,11 @@ private:
     void handleBarcode(QString ip, uint port, QString code);
     void answerBarcode(Terminal* terminal, const QString& ip, uint port, const QString& code);
     void takeBarcodes();
+    bool takeFromLibrary(Barcode& barcode);
+    void keepNewest(const Barcode& barcode);
+    void collectWaiting();
+    bool nextInTurn(const QHash<QString, int>& served, int maxPerTick, Barcode& barcode);
+    bool isParked(const QString& ip);
     void connectThenAnswer(const Barcode& barcode);
     void answerWaiting(const QString& ip, Terminal* terminal);
     void startConnect(const QString& ip, uint port, quint64 since);
@@ -99,6 +108,8 @@ private:
     Terminal* findByIp(const QString& ip);
     Terminal* findPending(const QString& ip);
     QString probeVersion(const QString& ip, uint port, QString version);
+    bool waitForVersion(const QString& ip, uint port, bool read, QString& version);
+    QString versionRead(bool read, const QString& version);
     bool pushTo(const QString& ip, int port, const QString& terminalIp, const QStringList& configs);
     void runOnOwnerThread(const std::function<void()>& work);
     void runOwnerJobs();
@@ -108,6 +119,8 @@ private:
     QMutex mutex;
     DbController dbController;
     QThreadPool pool;
+    // Terminal rows are written on one writer thread, in the order this thread made them.
+    TerminalRowWriter writer{dbController};
 
     const TerminalLinkApi api;
     std::atomic<int> connectWait{3000};
@@ -121,8 +134,6 @@ private:
     QWaitCondition jobsDone;
     QList<std::shared_ptr<OwnerJob>> jobs;
 
-    // Terminal rows are written on one writer thread, in the order this thread made them.
-    QThreadPool writer;
 
     // Disconnects are numbered; a connect task that a later disconnect of its connection
     // overtook leaves the record disconnected. Controller's thread only.
@@ -133,9 +144,13 @@ private:
         qint64 atMs;
     };
     QHash<QString, Left> recentlyLeft; // by "ip:port", the last minute's disconnects
-    // Codes of terminals not yet connected, answered once their connect is done (by ip).
-    QHash<QString, QList<Barcode>> waitingForConnect;
-    // Codes taken in a full tick from terminals already served in it: first in the next.
-    QList<Barcode> carried;
+    // The newest code of each connection that is not answered yet (by "ip:port"): one at
+    // most, so an older scan is never answered after a newer one. turns holds those
+    // connections in the order they are served, a tick going on where the last one stopped.
+    // Controller's thread only.
+    QHash<QString, Barcode> waitingCodes;
+    QList<QString> turns;
+    // Terminals being connected for a code of theirs (by ip): their code waits for it.
+    QSet<QString> connectingForCode;
     std::atomic<bool> stopping{false};
 };

@@ -117,17 +117,15 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         zuvtest::FakeTerminal terminal;
+        terminal.setVersion(""); // its connect task waits the whole 3000 ms for it
         QVERIFY(terminal.connect());
         const QString connected =
             QStringLiteral("Terminal conectado: 127.0.0.1:%1").arg(terminal.localPort());
         QVERIFY(waitForLog(programDir, connected, 5000));
-        // The connect task is now in its 3000 ms wait.
-        QElapsedTimer clock;
-        clock.start();
+        // The connect task is now in its wait; it ends it once the library let the terminal go.
         stopProgram(process);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
         const QStringList all = logMessages(programDir);
         const int leaving = all.indexOf("Saindo bTerminate...");
         QVERIFY(leaving > all.indexOf(connected));
@@ -148,6 +146,7 @@ private slots:
         std::vector<std::unique_ptr<zuvtest::FakeTerminal>> terminals;
         for (int i = 0; i < 60; ++i) {
             terminals.push_back(std::make_unique<zuvtest::FakeTerminal>());
+            terminals.back()->setVersion(""); // each task waits its whole wait
             QVERIFY(terminals.back()->connect());
         }
         auto connectsStarted = [&] {

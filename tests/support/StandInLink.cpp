@@ -126,6 +126,17 @@ STANDIN_EXPORT int bReceiveBarcode(TerminalAddressStandIn* out, char* code)
 {
     record("bReceiveBarcode");
     std::string value;
+    {
+        std::lock_guard<std::mutex> guard(script.lock);
+        if (!script.slotCodes.empty()) {
+            const StandInEvent event = script.slotCodes.begin()->second;
+            script.slotCodes.erase(script.slotCodes.begin());
+            out->ip = inet_addr(event.ip.c_str());
+            out->port = event.port;
+            fill(code, event.code.substr(0, 32), 33);
+            return 1;
+        }
+    }
     if (!popEvent(script.barcodes, out, &value))
         return 0;
     fill(code, value.substr(0, 32), 33);
@@ -286,7 +297,7 @@ STANDIN_EXPORT int GetZuvVersion(const char* ipText, int port, char* out)
     StandInSlot slot;
     if (!withSlot(ipText, port, slot) || !slot.hasVersion)
         return 0;
-    fill(out, slot.version, 256);
+    fill(out, StandInScript::nowMs() < slot.versionFromMs ? std::string() : slot.version, 256);
     return 1;
 }
 

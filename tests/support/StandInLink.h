@@ -27,6 +27,8 @@ struct StandInSlot
     std::string mac;
     bool hasVersion = true;
     std::string version;
+    // Steady-clock milliseconds before which the version reads empty: its answer is not in.
+    int64_t versionFromMs = 0;
     int probeResult = 0; // TestZuv4700NewVersion
     std::string probeAnswer;
     int configResult = 0; // GetConfiguration
@@ -51,6 +53,9 @@ struct StandInScript
     std::deque<StandInEvent> connects;
     std::deque<StandInEvent> disconnects;
     std::deque<StandInEvent> barcodes;
+    // Codes as the real library keeps them: one a slot, a newer one in place of the older,
+    // the lowest slot given first (before the queue above).
+    std::map<int, StandInEvent> slotCodes;
     std::map<std::string, StandInSlot> connections;
     std::vector<StandInCall> calls;
     // While held, configuration reads wait (at most 30 s) before they answer: a terminal
@@ -65,6 +70,8 @@ struct StandInScript
     void queueConnect(const std::string& ip, uint16_t port);
     void queueDisconnect(const std::string& ip, uint16_t port);
     void queueBarcode(const std::string& ip, uint16_t port, const std::string& code);
+    void scanInSlot(int slot, const std::string& ip, uint16_t port, const std::string& code);
+    static int64_t nowMs(); // steady clock
     size_t pendingBarcodes();
     std::vector<StandInCall> callsNamed(const std::string& name);
     std::vector<std::string> callNames();

@@ -12,6 +12,7 @@ void StandInScript::reset()
     connects.clear();
     disconnects.clear();
     barcodes.clear();
+    slotCodes.clear();
     connections.clear();
     calls.clear();
     configHeld = false;
@@ -54,10 +55,23 @@ void StandInScript::queueBarcode(const std::string& ip, uint16_t port, const std
     barcodes.push_back({ip, port, code});
 }
 
+void StandInScript::scanInSlot(int slot, const std::string& ip, uint16_t port,
+                              const std::string& code)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    slotCodes[slot] = {ip, port, code};
+}
+
+int64_t StandInScript::nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 size_t StandInScript::pendingBarcodes()
 {
     std::lock_guard<std::mutex> guard(lock);
-    return barcodes.size();
+    return barcodes.size() + slotCodes.size();
 }
 
 std::vector<StandInCall> StandInScript::callsNamed(const std::string& name)
@@ -82,8 +96,7 @@ std::vector<std::string> StandInScript::callNames()
 
 void StandInScript::record(const std::string& name, std::vector<std::string> args)
 {
-    using namespace std::chrono;
-    const int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    const int64_t now = nowMs();
     std::lock_guard<std::mutex> guard(lock);
     calls.push_back({name, std::move(args), now});
 }

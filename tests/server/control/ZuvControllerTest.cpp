@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -99,6 +100,9 @@ private slots:
     void overlappingConnectsKeepOneRecord_data();
     void overlappingConnectsKeepOneRecord();
     void busyTerminalsDoNotStarveTheOthers();
+    void onlyTheNewestCodeOfATerminalIsAnswered_data();
+    void onlyTheNewestCodeOfATerminalIsAnswered();
+    void waitingTerminalsAreServedInTurn();
     void disconnectDuringConnectIsKept_data();
     void disconnectDuringConnectIsKept();
     void reconnectFromTheSamePortStaysConnected_data();
@@ -106,6 +110,11 @@ private slots:
     void eventsWithoutTerminalAddressMakeNoRecord_data();
     void eventsWithoutTerminalAddressMakeNoRecord();
     void rowWritesWaitForTheLockWhileAnswersGoOut();
+    void rowsFailedUnderTheLockAreWrittenOnceItIsFree();
+    void shutdownUnderAHeldLockEndsAndNamesTheRowsNotWritten();
+    void connectEndsAsSoonAsItCan_data();
+    void connectEndsAsSoonAsItCan();
+    void codeOfANewTerminalIsConnectedAheadOfQueuedConnects();
     void destructorWaitsForConnectTasks();
     void shutdownDropsQueuedConnects();
     void quitAndDestructorLogLines();
@@ -134,7 +143,9 @@ private:
     QString missingInOrder(const QStringList& expected);
     QList<Terminal*> stored();
     void clearTerminalTable();
+    struct LockHolder;
     static StandInSlot slotWith(const std::string& mac, const std::string& version);
+    QStringList pricesSentTo(const std::string& where);
 
     StandInScript* script = nullptr;
     TerminalLinkApi api;
@@ -165,6 +176,9 @@ void ZuvControllerTest::initTestCase()
     QVERIFY(catalogue->initDb());
     QVERIFY(catalogue->insertProduct(0, "789", "Arroz  tipo 1", "12,50", "11,00", "0", 0, 0) != -1);
     QVERIFY(catalogue->insertProduct(0, "12345", "Queijo", "20,00", "18,00", "0", 0, 0) != -1);
+    QVERIFY(catalogue->insertProduct(0, "111", "Cafe", "9,00", "8,00", "0", 0, 0) != -1);
+    QVERIFY(catalogue->insertProduct(0, "555", "Leite", "4,00", "3,50", "0", 0, 0) != -1);
+    QVERIFY(catalogue->insertProduct(0, "333", "Pao", "1,00", "0,90", "0", 0, 0) != -1);
 }
 
 void ZuvControllerTest::init()
@@ -197,6 +211,17 @@ StandInSlot ZuvControllerTest::slotWith(const std::string& mac, const std::strin
     slot.mac = mac;
     slot.version = version;
     return slot;
+}
+
+// The first line of every price answer sent to "ip:port", in order: the products named.
+QStringList ZuvControllerTest::pricesSentTo(const std::string& where)
+{
+    QStringList products;
+    for (const StandInCall& call : script->callsNamed("bSendPriceNew")) {
+        if (call.args.front() == where)
+            products.append(QString::fromStdString(call.args.at(1)));
+    }
+    return products;
 }
 
 void ZuvControllerTest::tick()
@@ -287,21 +312,25 @@ void ZuvControllerTest::tickTakesAtMost32EventsOfEachKind()
     QFETCH(QString, kind);
     QFETCH(int, leftAfterOneTick);
     QVERIFY(connectTerminal("10.0.0.1", 4000, "AA:00:00:00:00:01"));
+    // A terminal is answered for one code at a time: the codes come from 40 terminals.
+    auto barcodeFrom = [](int i) { return i ? "10.0.1." + std::to_string(i) : "10.0.0.1"; };
+    for (int i = 1; kind == "barcodes" && i < 40; ++i)
+        QVERIFY(connectTerminal(barcodeFrom(i), 4000, "AA:00:00:00:01:" + std::to_string(10 + i)));
     for (int i = 0; i < 40; ++i) {
         if (kind == "disconnects")
             script->queueDisconnect("10.0.0.1", 4000);
         else if (kind == "connects")
             script->queueConnect("10.0.0.1", 4000);
         else
-            script->queueBarcode("10.0.0.1", 4000, "999");
+            script->queueBarcode(barcodeFrom(i), 4000, "999");
     }
     auto pending = [&] {
+        if (kind == "barcodes")
+            return 40 - script->callsNamed("bSendProdNotFound").size();
         std::lock_guard<std::mutex> guard(script->lock);
         if (kind == "disconnects")
             return script->disconnects.size();
-        if (kind == "connects")
-            return script->connects.size();
-        return script->barcodes.size();
+        return script->connects.size();
     };
     tick();
     QCOMPARE(pending(), size_t(leftAfterOneTick));
@@ -376,7 +405,10 @@ void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
         return query.exec() && query.next() ? query.value(0).toString() : QString();
     };
     controller->setConnectWait(3000);
-    script->setSlot("10.0.0.3", 4100, slotWith("AA:00:00:00:00:03", "ZUV5000|2.0"));
+    // The terminal's version answer comes in a second after it connected.
+    StandInSlot slot = slotWith("AA:00:00:00:00:03", "ZUV5000|2.0");
+    slot.versionFromMs = StandInScript::nowMs() + 1000;
+    script->setSlot("10.0.0.3", 4100, slot);
     script->queueBarcode("10.0.0.3", 4100, "789");
 
     QString codeWhenChanged;
@@ -399,7 +431,8 @@ void ZuvControllerTest::unlistedTerminalIsConnectedStoredThenAnswered()
     const auto macRead = script->callsNamed("GetMacAddress");
     const auto versionRead = script->callsNamed("GetZuvVersion");
     QVERIFY(!macRead.empty() && !versionRead.empty());
-    QVERIFY(versionRead.front().atMs - macRead.front().atMs >= 2900);
+    // The version it was listed with was read once it was in.
+    QVERIFY(versionRead.back().atMs - macRead.front().atMs >= 900);
 
     QCOMPARE(controller->terminalList().size(), 1);
     Terminal* terminal = controller->terminalList().first();
@@ -1003,6 +1036,94 @@ void ZuvControllerTest::busyTerminalsDoNotStarveTheOthers()
     QVERIFY(script->callsNamed("bReceiveBarcode").size() <= size_t(2 * 33));
 }
 
+// A terminal's codes that were not answered yet give way to its newer one: it is never shown
+// an older scan after a newer one, and no codes pile up behind a terminal that floods.
+void ZuvControllerTest::onlyTheNewestCodeOfATerminalIsAnswered_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QStringList>("before"); // the terminal's codes before the first tick
+    QTest::addColumn<int>("others");         // listed terminals with one code each after them
+    QTest::addColumn<QStringList>("after");  // its codes after the first tick
+    QTest::addColumn<QStringList>("shown");  // the products it is answered with, in order
+
+    QTest::addRow("newer code replaces the one waiting its turn")
+        << true << QStringList({"111", "555"}) << 31 << QStringList({"333"})
+        << QStringList({"Cafe", "Pao"});
+    QStringList flood({"111"});
+    for (int i = 0; i < 40; ++i)
+        flood.append("555");
+    flood.append("333");
+    QTest::addRow("codes of a flooding terminal do not pile up")
+        << true << flood << 0 << QStringList() << QStringList({"Cafe", "Pao"});
+    QTest::addRow("codes parked while the terminal connects")
+        << false << QStringList({"111"}) << 0 << QStringList({"555", "333"})
+        << QStringList({"Pao"});
+}
+
+void ZuvControllerTest::onlyTheNewestCodeOfATerminalIsAnswered()
+{
+    QFETCH(bool, listed);
+    QFETCH(QStringList, before);
+    QFETCH(int, others);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, shown);
+    const std::string ip = "10.0.20.1";
+    for (int i = 1; i <= others; ++i) {
+        const std::string other = "10.0.20." + std::to_string(100 + i);
+        QVERIFY(connectTerminal(other, 4000, "AA:00:00:00:20:" + std::to_string(10 + i)));
+    }
+    StandInSlot slot = slotWith("AA:00:00:00:20:01", "ZUV5000|1.0");
+    if (listed) {
+        QVERIFY(connectTerminal(ip, 4000, slot.mac));
+    } else {
+        // Its version comes in a while after it connected.
+        controller->setConnectWait(3000);
+        slot.versionFromMs = StandInScript::nowMs() + 600;
+        script->setSlot(ip, 4000, slot);
+    }
+    for (const QString& code : before)
+        script->queueBarcode(ip, 4000, code.toStdString());
+    for (int i = 1; i <= others; ++i)
+        script->queueBarcode("10.0.20." + std::to_string(100 + i), 4000, "789");
+    tick();
+    for (const QString& code : after)
+        script->queueBarcode(ip, 4000, code.toStdString());
+    tick();
+    QTRY_COMPARE_WITH_TIMEOUT(pricesSentTo(ip + ":4000").size(), shown.size(), 10000);
+    tick();
+    tick();
+    QTest::qWait(100);
+    QCOMPARE(pricesSentTo(ip + ":4000"), shown);
+    QCOMPARE(script->pendingBarcodes(), size_t(0));
+}
+
+// 50 terminals scanning before every tick, in the library's order (lowest slot first):
+// with 32 answers a tick, each one's turn comes within two ticks.
+void ZuvControllerTest::waitingTerminalsAreServedInTurn()
+{
+    constexpr int terminals = 50;
+    auto address = [](int i) { return "10.0.21." + std::to_string(i); };
+    for (int i = 1; i <= terminals; ++i)
+        QVERIFY(connectTerminal(address(i), 4000, "AA:00:00:00:21:" + std::to_string(10 + i)));
+    std::vector<int> lastAnswered(terminals + 1, -1);
+    std::vector<size_t> answers(terminals + 1, 0);
+    constexpr int ticks = 8;
+    for (int t = 0; t < ticks; ++t) {
+        for (int i = 1; i <= terminals; ++i)
+            script->scanInSlot(i, address(i), 4000, i % 2 ? "789" : "12345");
+        tick();
+        for (int i = 1; i <= terminals; ++i) {
+            const size_t now = size_t(pricesSentTo(address(i) + ":4000").size());
+            if (now > answers[size_t(i)]) {
+                answers[size_t(i)] = now;
+                lastAnswered[size_t(i)] = t;
+            }
+            QVERIFY2(t - lastAnswered[size_t(i)] < 2,
+                     qPrintable(QString("terminal %1 waited past tick %2").arg(i).arg(t)));
+        }
+    }
+}
+
 void ZuvControllerTest::disconnectDuringConnectIsKept_data()
 {
     QTest::addColumn<bool>("listed");
@@ -1029,8 +1150,11 @@ void ZuvControllerTest::disconnectDuringConnectIsKept()
         script->queueDisconnect(ip, 3999);
         tick();
     }
-    controller->setConnectWait(sameTick ? 0 : 400);
-    script->setSlot(ip, 4000, slotWith("AA:00:00:00:07:01", "Z|1"));
+    // Its version answer comes in 400 ms after it connected: until then the connect waits.
+    controller->setConnectWait(sameTick ? 0 : 3000);
+    StandInSlot slot = slotWith("AA:00:00:00:07:01", "Z|1");
+    slot.versionFromMs = sameTick ? 0 : StandInScript::nowMs() + 400;
+    script->setSlot(ip, 4000, slot);
     QSignalSpy changed(controller.get(), &ZuvController::terminaisChanged);
     script->queueConnect(ip, 4000);
     if (sameTick) {
@@ -1043,8 +1167,9 @@ void ZuvControllerTest::disconnectDuringConnectIsKept()
         script->queueDisconnect(ip, uint16_t(disconnectPort));
         tick();
     }
-    QTRY_COMPARE(script->callsNamed("GetZuvVersion").size(), size_t(listed ? 2 : 1));
-    QTRY_VERIFY(!changed.isEmpty());
+    QTRY_COMPARE(loggedCount("INFO", "Leitura de versao bem sucedida"), listed ? 2 : 1);
+    // The connect's end reports a change, and so does the disconnect of a listed terminal.
+    QTRY_COMPARE(changed.size(), listed ? 2 : 1);
     QTRY_COMPARE(controller->terminalList().size(), 1);
     Terminal* terminal = controller->terminalList().first();
     QCOMPARE(terminal->desconectado, !connected);
@@ -1172,10 +1297,161 @@ void ZuvControllerTest::rowWritesWaitForTheLockWhileAnswersGoOut()
     }
 }
 
+// Another connection holding the catalogue's write lock, as another program would.
+struct ZuvControllerTest::LockHolder
+{
+    QSqlDatabase db;
+    std::unique_ptr<QSqlQuery> query;
+
+    bool take()
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock-holder"));
+        db.setDatabaseName(QStringLiteral("zuv5000.db"));
+        if (!db.open())
+            return false;
+        query = std::make_unique<QSqlQuery>(db);
+        return query->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    void release()
+    {
+        if (!query)
+            return;
+        query->exec(QStringLiteral("ROLLBACK"));
+        query.reset();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
+    }
+    ~LockHolder() { release(); }
+};
+
+// A terminal that connected while the lock was held has its row written once it is free,
+// with its newest fields; meanwhile no more than one write a terminal waits.
+void ZuvControllerTest::rowsFailedUnderTheLockAreWrittenOnceItIsFree()
+{
+    LockHolder lock;
+    QVERIFY(lock.take());
+    QVERIFY(connectTerminal("10.0.22.1", 4000, "AA:00:00:00:22:01"));
+    auto insertFailed = [this] {
+        QMutexLocker locker(&linesMutex);
+        return !lines.filter("ERROR :: Falha em insertTerminal: ").isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(insertFailed(), 20000);
+    for (int i = 0; i < 20; ++i) {
+        script->queueBarcode("10.0.22.1", 4000, i % 2 ? "789" : "12345");
+        tick();
+    }
+    QCOMPARE(pricesSentTo("10.0.22.1:4000").size(), 20);
+    QVERIFY(controller->pendingStores() <= 1);
+    lock.release();
+    QTRY_COMPARE_WITH_TIMEOUT(catalogue->getTerminais().size(), 1, 20000);
+    const QList<Terminal*> rows = stored();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first()->mac, QString("AA:00:00:00:22:01"));
+    QCOMPARE(rows.first()->ultimo_codigo_consultado, QString("789"));
+    QVERIFY(!rows.first()->desconectado);
+}
+
+// Shutdown does not wait for the lock row by row: one short try, then an error line that
+// names every terminal whose row was not written.
+void ZuvControllerTest::shutdownUnderAHeldLockEndsAndNamesTheRowsNotWritten()
+{
+    LockHolder lock;
+    QVERIFY(lock.take());
+    constexpr int terminals = 10;
+    for (int i = 1; i <= terminals; ++i)
+        QVERIFY(connectTerminal("10.0.23." + std::to_string(i), 4000,
+                                "AA:00:00:00:23:" + std::to_string(10 + i)));
+    QElapsedTimer clock;
+    clock.start();
+    controller.reset();
+    // Row by row, the old wait for the lock took more than five seconds each.
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QString lost;
+    {
+        QMutexLocker locker(&linesMutex);
+        for (const QString& line : qAsConst(lines)) {
+            if (line.contains("ERROR :: Terminais nao gravados no banco de dados ao encerrar: "))
+                lost = line;
+        }
+    }
+    for (int i = 1; i <= terminals; ++i)
+        QVERIFY2(lost.contains(QString("AA:00:00:00:23:%1 (10.0.23.%2:4000)").arg(10 + i).arg(i)),
+                 qPrintable(lost));
+    lock.release();
+    QVERIFY(stored().isEmpty());
+}
+
+// A connect waits for the version only until it is in, and not at all for a connection that
+// is gone; the wait here is far longer than the test waits.
+void ZuvControllerTest::connectEndsAsSoonAsItCan_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addRow("version comes in") << true;
+    QTest::addRow("connection already gone") << false;
+}
+
+void ZuvControllerTest::connectEndsAsSoonAsItCan()
+{
+    QFETCH(bool, present);
+    controller->setConnectWait(60000);
+    if (present) {
+        StandInSlot slot = slotWith("AA:00:00:00:24:01", "ZUV5000|3.1");
+        slot.versionFromMs = StandInScript::nowMs() + 300;
+        script->setSlot("10.0.24.1", 4000, slot);
+    }
+    QSignalSpy connected(controller.get(), &ZuvController::terminalConectado);
+    QSignalSpy disconnected(controller.get(), &ZuvController::terminalDesconectado);
+    script->queueConnect("10.0.24.1", 4000);
+    tick();
+    QTRY_VERIFY(!script->callsNamed("GetZuvVersion").empty());
+    if (present) {
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 15000);
+        QCOMPARE(connected.first().first().value<Terminal*>()->versao, QString("ZUV5000"));
+    }
+    // The destructor waits for every connect task.
+    QElapsedTimer clock;
+    clock.start();
+    controller.reset();
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(connected.size(), present ? 1 : 0);
+    QCOMPARE(disconnected.size(), 0);
+    QCOMPARE(stored().size(), present ? 1 : 0);
+}
+
+// 100 connects of terminals whose version does not come fill the pool and its queue: the
+// connect that a new terminal's code waits for takes the first thread that is free.
+void ZuvControllerTest::codeOfANewTerminalIsConnectedAheadOfQueuedConnects()
+{
+    controller->setConnectWait(8000);
+    constexpr int silent = 100;
+    for (int i = 1; i <= silent; ++i) {
+        const std::string ip = "10.0.25." + std::to_string(i);
+        StandInSlot slot = slotWith("AA:00:00:00:25:" + std::to_string(10 + i), "Z|1");
+        // The first one's version comes in after 3 s: its thread is the first to be free.
+        slot.versionFromMs = StandInScript::nowMs() + (i == 1 ? 3000 : 3600 * 1000);
+        script->setSlot(ip, 4000, slot);
+        script->queueConnect(ip, 4000);
+    }
+    for (int t = 0; t < 4; ++t)
+        tick();
+    QTRY_COMPARE(script->callsNamed("GetMacAddress").size(), size_t(50));
+    script->setSlot("10.0.26.1", 4000, slotWith("AA:00:00:00:26:01", "ZUV5000|1.0"));
+    script->queueBarcode("10.0.26.1", 4000, "789");
+    tick();
+    QTRY_COMPARE_WITH_TIMEOUT(pricesSentTo("10.0.26.1:4000").size(), 1, 20000);
+    const auto macReads = script->callsNamed("GetMacAddress");
+    QVERIFY(macReads.size() > size_t(50));
+    QCOMPARE(macReads.at(50).args.front(), std::string("10.0.26.1"));
+}
+
 void ZuvControllerTest::destructorWaitsForConnectTasks()
 {
-    controller->setConnectWait(1500);
-    script->setSlot("10.0.5.1", 4000, slotWith("AA:00:00:00:05:01", "Z|1"));
+    controller->setConnectWait(3000);
+    // The task waits for a version answer that comes in 1.5 s after it started.
+    StandInSlot slot = slotWith("AA:00:00:00:05:01", "Z|1");
+    slot.versionFromMs = StandInScript::nowMs() + 1500;
+    script->setSlot("10.0.5.1", 4000, slot);
     script->queueConnect("10.0.5.1", 4000);
     tick();
     QTest::qWait(100);
@@ -1183,7 +1459,7 @@ void ZuvControllerTest::destructorWaitsForConnectTasks()
     clock.start();
     controller.reset();
     QVERIFY(clock.elapsed() >= 1200);
-    QCOMPARE(script->callsNamed("GetZuvVersion").size(), size_t(1));
+    QVERIFY(!script->callsNamed("GetZuvVersion").empty());
     const QList<Terminal*> rows = stored();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first()->versao, QString("Z"));
@@ -1192,10 +1468,13 @@ void ZuvControllerTest::destructorWaitsForConnectTasks()
 void ZuvControllerTest::shutdownDropsQueuedConnects()
 {
     // 60 connects on a pool of 50 threads: 10 wait in its queue when the program quits.
+    // Their version answers never come: each task waits its whole wait.
     controller->setConnectWait(1500);
     for (int i = 0; i < 60; ++i) {
         const std::string ip = "10.0.9." + std::to_string(i + 1);
-        script->setSlot(ip, 4000, slotWith("AA:00:00:00:09:" + std::to_string(10 + i), "Z|1"));
+        StandInSlot slot = slotWith("AA:00:00:00:09:" + std::to_string(10 + i), "Z|1");
+        slot.versionFromMs = StandInScript::nowMs() + 3600 * 1000;
+        script->setSlot(ip, 4000, slot);
         script->queueConnect(ip, 4000);
     }
     tick();
@@ -1204,7 +1483,10 @@ void ZuvControllerTest::shutdownDropsQueuedConnects()
     controller->quit();
     controller.reset();
     QCOMPARE(script->callsNamed("GetMacAddress").size(), size_t(50));
-    QCOMPARE(script->callsNamed("GetZuvVersion").size(), size_t(50));
+    std::set<std::string> versionsAsked;
+    for (const StandInCall& call : script->callsNamed("GetZuvVersion"))
+        versionsAsked.insert(call.args.front());
+    QCOMPARE(versionsAsked.size(), size_t(50));
 }
 
 void ZuvControllerTest::quitAndDestructorLogLines()
