@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -697,9 +698,9 @@ void ZuvControllerTest::hugeDescriptionCostsATickNoMore()
     const QString description = "Queijo  " + QString(10 * 1024 * 1024, QLatin1Char('x'));
     QSqlQuery insert(Database::getConnection());
     QVERIFY(insert.prepare("INSERT INTO produto (codigo, descricao, preco_varejo, preco_atacado, "
-                           "pesoqtd, ncm, origem) VALUES ('555', ?, 100, 0, 0, 0, 0)"));
+                           "pesoqtd, ncm, origem) VALUES ('5557', ?, 100, 0, 0, 0, 0)"));
     insert.addBindValue(description);
-    QVERIFY(insert.exec());
+    QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
     QVERIFY(connectTerminal("10.0.0.11", 4000, "AA:00:00:00:00:11", "Z|1"));
 
     const auto timedTick = [this](const std::string& code) {
@@ -714,8 +715,8 @@ void ZuvControllerTest::hugeDescriptionCostsATickNoMore()
         QMutexLocker locker(&linesMutex);
         lines.clear();
     }
-    const qint64 huge = timedTick("555");
-    QVERIFY(QSqlQuery(Database::getConnection()).exec("DELETE FROM produto WHERE codigo = '555'"));
+    const qint64 huge = timedTick("5557");
+    QVERIFY(QSqlQuery(Database::getConnection()).exec("DELETE FROM produto WHERE codigo = '5557'"));
 
     const auto answers = script->callsNamed("bSendPriceNew");
     QCOMPARE(answers.size(), size_t(2));
