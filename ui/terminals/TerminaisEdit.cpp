@@ -160,16 +160,6 @@ void TerminaisEdit::setHeaderScrolls(bool scrolls)
     to->insertWidget(0, header);
 }
 
-QList<BaseEditRow*> TerminaisEdit::allRows() const
-{
-    QList<BaseEditRow*> rows = {ipTerminal,    ipServidor, gateway,       netmask,
-                                interfaceRede, contraste,  tempoExibicao, quieto,
-                                ssid,          seguranca,  senha};
-    for (TextEditRow* linha : linhas)
-        rows << linha;
-    return rows;
-}
-
 void TerminaisEdit::loadTerminal(Terminal* terminal)
 {
     qDebug() << "LOAD TERMINAL: " << terminal->ip << terminal->port;
@@ -180,7 +170,7 @@ void TerminaisEdit::loadTerminal(Terminal* terminal)
     untouched.clear();
     if (terminal->desconectado)
         return;
-    for (BaseEditRow* row : allRows())
+    for (BaseEditRow* row : formRows())
         untouched.insert(row, row->text());
     const QString key = readKey(terminal->ip, terminal->port);
     // A second query would poll the same slot as the first; its answer serves both clicks.
@@ -278,7 +268,7 @@ void TerminaisEdit::removeShown(QString ip)
     Terminal none;
     header->setTerminal(&none);
     header->setReading(false);
-    for (BaseEditRow* row : allRows())
+    for (BaseEditRow* row : formRows())
         row->clear();
 }
 
@@ -287,7 +277,7 @@ void TerminaisEdit::loadFromConfig()
     qDebug() << "loadfromconfig";
     // The stored settings are what the operator asked for: a read on its way leaves the
     // rows they fill, all but the terminal's own address.
-    for (BaseEditRow* row : allRows())
+    for (BaseEditRow* row : formRows())
         if (row != ipTerminal)
             untouched.remove(row);
     Config* config = Config::instance();

@@ -57,7 +57,6 @@ private slots:
 
 private:
     void createRows();
-    QList<BaseEditRow*> allRows() const;
     void buildLayout();
     QList<BaseEditRow*> formRows() const;
     void setHeaderScrolls(bool scrolls);
