@@ -76,12 +76,16 @@ namespace {
 constexpr int productCount = 100;
 constexpr int firstCode = 1000;
 
+// In the log and its rotated files: a busy run fills more than one.
 int countInLog(const QString& programDir, const QString& text)
 {
-    QFile file(programDir + "/log/log.txt");
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return QString::fromUtf8(file.readAll()).count(text);
+    int count = 0;
+    for (const QString& name : QDir(programDir + "/log").entryList({"log.txt*"}, QDir::Files)) {
+        QFile file(programDir + "/log/" + name);
+        if (file.open(QIODevice::ReadOnly))
+            count += QString::fromUtf8(file.readAll()).count(text);
+    }
+    return count;
 }
 
 bool waitForLog(const QString& programDir, const QString& text, int count, int timeoutMs)
