@@ -902,9 +902,9 @@ int lockRun(QProcess& server, const QString& programDir, const QString& dbFile, 
     waitForLog(programDir, "Terminal conectado: 127.0.7.", 20, 30000);
     waitForLog(programDir, "Falha em insertTerminal", failedBefore + 1, 30000);
     QThread::msleep(2000);
+    const double shutdown = shutdownSeconds(server);
     std::printf("lock: shutdown under the lock %.1f s, %d error lines naming rows not written\n",
-                shutdownSeconds(server),
-                countInLog(programDir, "Terminais nao gravados no banco de dados ao encerrar"));
+                shutdown, countInLog(programDir, "Terminais nao gravados no banco de dados ao encerrar"));
     lock.close();
     return 0;
 }
