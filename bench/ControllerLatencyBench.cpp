@@ -76,12 +76,16 @@ namespace {
 constexpr int productCount = 100;
 constexpr int firstCode = 1000;
 
+// In the log and its rotated files: a busy run fills more than one.
 int countInLog(const QString& programDir, const QString& text)
 {
-    QFile file(programDir + "/log/log.txt");
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return QString::fromUtf8(file.readAll()).count(text);
+    int count = 0;
+    for (const QString& name : QDir(programDir + "/log").entryList({"log.txt*"}, QDir::Files)) {
+        QFile file(programDir + "/log/" + name);
+        if (file.open(QIODevice::ReadOnly))
+            count += QString::fromUtf8(file.readAll()).count(text);
+    }
+    return count;
 }
 
 bool waitForLog(const QString& programDir, const QString& text, int count, int timeoutMs)
@@ -819,6 +823,13 @@ struct CatalogueLock
             query->exec("ROLLBACK");
         query.reset();
     }
+    void close()
+    {
+        release();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("bench-lock");
+    }
 };
 
 int terminalRows(const QString& file)
@@ -878,18 +889,23 @@ int lockRun(QProcess& server, const QString& programDir, const QString& dbFile, 
     std::printf("lock: %d of %d terminal rows %.1f s after the release\n", rows,
                 terminals + joined, double(clock.elapsed()) / 1000.0);
 
+    lock.close();
     if (!lock.take(dbFile))
         return 1;
+    const int failedBefore = countInLog(programDir, "Falha em insertTerminal");
     for (int i = 1; i <= 20; ++i) {
         joiners.push_back(std::make_unique<FakeTerminal>());
         joiners.back()->setLocalAddress("127.0.7." + std::to_string(i));
         joiners.back()->connect();
     }
-    waitForLog(programDir, "Falha em insertTerminal", 1, 20000);
+    // Their connects are done and their rows wait for the lock.
+    waitForLog(programDir, "Terminal conectado: 127.0.7.", 20, 30000);
+    waitForLog(programDir, "Falha em insertTerminal", failedBefore + 1, 30000);
+    QThread::msleep(2000);
+    const double shutdown = shutdownSeconds(server);
     std::printf("lock: shutdown under the lock %.1f s, %d error lines naming rows not written\n",
-                shutdownSeconds(server),
-                countInLog(programDir, "Terminais nao gravados no banco de dados ao encerrar"));
-    lock.release();
+                shutdown, countInLog(programDir, "Terminais nao gravados no banco de dados ao encerrar"));
+    lock.close();
     return 0;
 }
 

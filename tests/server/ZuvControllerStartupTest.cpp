@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -190,6 +192,49 @@ private slots:
         stopProgram(second);
         // Said once, not at every try.
         QCOMPARE(logMessages(programDir).count("Erro na inicializacao do servidor de ZUV"), 1);
+    }
+
+    // Another program holds the catalogue's write lock: SIGTERM still ends the program soon,
+    // and the rows it could not write are named in the log.
+    void terminateUnderAHeldLock()
+    {
+        QProcess process;
+        startServing(process);
+        if (QTest::currentTestFailed())
+            return;
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lock-holder");
+        db.setDatabaseName(workDir + "/zuv5000.db");
+        QVERIFY(db.open());
+        auto hold = std::make_unique<QSqlQuery>(db);
+        QVERIFY(hold->exec("BEGIN IMMEDIATE"));
+        std::vector<std::unique_ptr<zuvtest::FakeTerminal>> terminals;
+        for (int i = 1; i <= 10; ++i) {
+            terminals.push_back(std::make_unique<zuvtest::FakeTerminal>());
+            terminals.back()->setLocalAddress("127.0.31." + std::to_string(i));
+            QVERIFY(terminals.back()->connect());
+        }
+        QVERIFY(waitForLog(programDir, "Leitura de versao bem sucedida", 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logMessages(programDir).filter(QRegularExpression("^Falha em insertTerminal: ")).size() > 0,
+            20000);
+        // Row by row, each waiting out the lock, this took more than 50 s.
+        process.terminate();
+        const bool ended = process.waitForFinished(20000);
+        hold->exec("ROLLBACK");
+        hold.reset();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("lock-holder");
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+        QVERIFY(ended);
+        QCOMPARE(process.exitCode(), 0);
+        const QStringList lost = logMessages(programDir).filter(
+            QRegularExpression("^Terminais nao gravados no banco de dados ao encerrar: "));
+        QCOMPARE(lost.size(), 1);
+        QVERIFY2(lost.first().contains("(127.0.31."), qPrintable(lost.first()));
     }
 
     void libraryWithoutInitializeRunsWithoutPolling()
