@@ -70,6 +70,9 @@ class ImportPageTest : public QObject
         QVERIFY(finished.wait(15000));
         // The controller is free again only after the rest of the end-of-import work.
         QTRY_VERIFY(!hub->dbController.isImportRunning());
+        // The product list read after the import logs from a pool thread: it must be over
+        // before the log's spy goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!hub->dbController.isReloadRunning(), 15000);
         QCOMPARE(page->captions, QStringList{"Escolha arquivo a importar"});
         QVERIFY(loggedPath(lines, "Importando dados do arquivo ", path));
     }
