@@ -247,6 +247,63 @@ double percentileOf(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
+std::unique_ptr<Produto> insertSavedProduct(DbController& controller)
+{
+    controller.insertProduct(0, QStringLiteral("555"), QStringLiteral("Salvo"),
+                             QStringLiteral("1,00"), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("0"), QStringLiteral("0"));
+    return std::unique_ptr<Produto>(controller.getProduct(QStringLiteral("555")));
+}
+
+struct SavesRun
+{
+    std::vector<double> saves; // ms each save waited
+    int failures = 0;
+    double seconds = 0; // the whole import
+};
+
+// Starts an import and, until it ends, saves `saved` every 250 ms from this (the GUI) thread.
+// `afterSave` is the rest of a tick's work, given the save's number; it returns its failures.
+SavesRun savesUntilImportEnds(DbController& controller, const Produto& saved,
+                              const char* errorLabel, const std::function<void()>& startImport,
+                              const std::function<int(int)>& afterSave = {})
+{
+    SavesRun run;
+    bool done = false;
+    QEventLoop loop;
+    QObject::connect(&controller, &DbController::importFinished, &loop, [&] { done = true; });
+    QObject::connect(&controller, &DbController::importError, &loop, [&](const QString& e) {
+        std::printf("%s: %s\n", errorLabel, qPrintable(e));
+        done = true;
+    });
+    QTimer tick;
+    int n = 0;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done) {
+            loop.quit();
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        run.failures += controller.updateProduct(
+                            saved.id, QStringLiteral("555"), QStringLiteral("Salvo %1").arg(++n),
+                            QStringLiteral("1,00"), QStringLiteral("0"), QStringLiteral("0"),
+                            QStringLiteral("0"), QStringLiteral("0"))
+                            ? 0
+                            : 1;
+        run.saves.push_back(timer.nsecsElapsed() / 1e6);
+        if (afterSave)
+            run.failures += afterSave(n);
+    });
+    QElapsedTimer importTime;
+    importTime.start();
+    startImport();
+    tick.start(250);
+    loop.exec();
+    run.seconds = importTime.nsecsElapsed() / 1e9;
+    return run;
+}
+
 // A 600,000-line import through the controller while this (the GUI) thread saves a product
 // every 250 ms, and answers a price the way the terminal controller does (lookup, then the
 // terminal row). Goal: a save waits under 0.5 s; nothing fails.
@@ -260,63 +317,37 @@ void savesDuringImport()
     QThreadPool::globalInstance()->waitForDone();
     {
         DbController controller(nullptr, false);
-        controller.insertProduct(0, QStringLiteral("555"), QStringLiteral("Salvo"),
-                                 QStringLiteral("1,00"), QStringLiteral("0"), QStringLiteral("0"),
-                                 QStringLiteral("0"), QStringLiteral("0"));
-        std::unique_ptr<Produto> saved(controller.getProduct(QStringLiteral("555")));
+        std::unique_ptr<Produto> saved = insertSavedProduct(controller);
         Terminal terminal;
         terminal.mac = QStringLiteral("AA:BB:CC:DD:EE:FF");
         terminal.ip = QStringLiteral("10.0.0.1");
         controller.insertTerminal(&terminal);
 
-        std::vector<double> saves;
         std::vector<double> answers;
-        int failures = 0;
-        bool done = false;
-        QEventLoop loop;
-        QObject::connect(&controller, &DbController::importFinished, &loop, [&] { done = true; });
-        QObject::connect(&controller, &DbController::importError, &loop, [&](const QString& e) {
-            std::printf("import error: %s\n", qPrintable(e));
-            done = true;
-        });
-        QTimer tick;
-        int n = 0;
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (done) {
-                loop.quit();
-                return;
-            }
-            QElapsedTimer timer;
-            timer.start();
-            failures += controller.updateProduct(
-                            saved->id, QStringLiteral("555"), QStringLiteral("Salvo %1").arg(++n),
-                            QStringLiteral("1,00"), QStringLiteral("0"), QStringLiteral("0"),
-                            QStringLiteral("0"), QStringLiteral("0"))
-                            ? 0
-                            : 1;
-            saves.push_back(timer.nsecsElapsed() / 1e6);
-            timer.restart();
-            bool failed = false;
-            std::unique_ptr<Produto> found(controller.findProduct(QStringLiteral("555"), &failed));
-            terminal.ultimo_codigo_consultado = QString::number(n);
-            failures += (found && !failed && controller.updateTerminal(&terminal)) ? 0 : 1;
-            answers.push_back(timer.nsecsElapsed() / 1e6);
-        });
-        QElapsedTimer importTime;
-        importTime.start();
-        controller.importProducts(QUrl::fromLocalFile(file).toString());
-        tick.start(250);
-        loop.exec();
-        const double seconds = importTime.nsecsElapsed() / 1e9;
+        const SavesRun run = savesUntilImportEnds(
+            controller, *saved, "import error",
+            [&] { controller.importProducts(QUrl::fromLocalFile(file).toString()); },
+            [&](int n) {
+                QElapsedTimer timer;
+                timer.start();
+                bool failed = false;
+                std::unique_ptr<Produto> found(
+                    controller.findProduct(QStringLiteral("555"), &failed));
+                terminal.ultimo_codigo_consultado = QString::number(n);
+                const int failures =
+                    (found && !failed && controller.updateTerminal(&terminal)) ? 0 : 1;
+                answers.push_back(timer.nsecsElapsed() / 1e6);
+                return failures;
+            });
         std::printf("import of %d lines through the controller, saving every 0.25 s: %.1f s\n",
-                    lines, seconds);
+                    lines, run.seconds);
         std::printf("product saves on the GUI thread: %zu, wait ms p50 %.0f, max %.0f "
                     "(goal < 500)\n",
-                    saves.size(), percentileOf(saves, 0.5), percentileOf(saves, 1.0));
+                    run.saves.size(), percentileOf(run.saves, 0.5), percentileOf(run.saves, 1.0));
         std::printf("price answers (lookup and terminal row): %zu, ms p50 %.0f, max %.0f; "
                     "failed saves or answers: %d\n",
                     answers.size(), percentileOf(answers, 0.5), percentileOf(answers, 1.0),
-                    failures);
+                    run.failures);
         QThreadPool::globalInstance()->waitForDone();
     }
     QDir::setCurrent(QDir::tempPath());
@@ -351,47 +382,18 @@ void savesDuringIbptaxImport()
     QThreadPool::globalInstance()->waitForDone();
     {
         DbController controller(nullptr, false);
-        controller.insertProduct(0, QStringLiteral("555"), QStringLiteral("Salvo"),
-                                 QStringLiteral("1,00"), QStringLiteral("0"), QStringLiteral("0"),
-                                 QStringLiteral("0"), QStringLiteral("0"));
-        std::unique_ptr<Produto> saved(controller.getProduct(QStringLiteral("555")));
-        std::vector<double> saves;
-        int failures = 0;
-        bool done = false;
-        QEventLoop loop;
-        QObject::connect(&controller, &DbController::importFinished, &loop, [&] { done = true; });
-        QObject::connect(&controller, &DbController::importError, &loop, [&](const QString& e) {
-            std::printf("IBPTax import error: %s\n", qPrintable(e));
-            done = true;
-        });
-        QTimer tick;
-        int n = 0;
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (done) {
-                loop.quit();
-                return;
-            }
-            QElapsedTimer timer;
-            timer.start();
-            failures += controller.updateProduct(
-                            saved->id, QStringLiteral("555"), QStringLiteral("Salvo %1").arg(++n),
-                            QStringLiteral("1,00"), QStringLiteral("0"), QStringLiteral("0"),
-                            QStringLiteral("0"), QStringLiteral("0"))
-                            ? 0
-                            : 1;
-            saves.push_back(timer.nsecsElapsed() / 1e6);
-        });
-        QElapsedTimer importTime;
-        importTime.start();
-        controller.importIbptax(QUrl::fromLocalFile(file).toString());
-        tick.start(250);
-        loop.exec();
+        std::unique_ptr<Produto> saved = insertSavedProduct(controller);
+        const SavesRun run =
+            savesUntilImportEnds(controller, *saved, "IBPTax import error", [&] {
+                controller.importIbptax(QUrl::fromLocalFile(file).toString());
+            });
         std::printf("IBPTax import of %d lines through the controller, saving every 0.25 s: "
                     "%.1f s\n",
-                    lines, importTime.nsecsElapsed() / 1e9);
+                    lines, run.seconds);
         std::printf("product saves during the IBPTax import: %zu, wait ms p50 %.0f, max %.0f "
                     "(goal < 500); failed saves: %d\n",
-                    saves.size(), percentileOf(saves, 0.5), percentileOf(saves, 1.0), failures);
+                    run.saves.size(), percentileOf(run.saves, 0.5), percentileOf(run.saves, 1.0),
+                    run.failures);
         QThreadPool::globalInstance()->waitForDone();
     }
     QDir::setCurrent(QDir::tempPath());

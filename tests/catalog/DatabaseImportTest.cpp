@@ -42,6 +42,14 @@ QByteArray csvLines(int count, int firstCode = 1)
     return out;
 }
 
+// What the import answers to a file of which `lines` lines are bad.
+QString badColumnsMessage(int lines)
+{
+    return QStringLiteral("Erro na importação do arquivo.%1 linha(s) com erro,<br></br>verifique "
+                          "a quantidade de colunas.")
+        .arg(lines);
+}
+
 // codigo, descricao, varejo, atacado, pesoqtd, ncm, origem of every product, by code.
 QList<QStringList> storedProducts()
 {
@@ -435,9 +443,7 @@ void DatabaseImportTest::badLineImportsNothing()
     runImport("produtos.txt");
     QCOMPARE(finished->count(), 0);
     QCOMPARE(errors->count(), 1);
-    QCOMPARE(errors->first().at(0).toString(),
-             QStringLiteral("Erro na importação do arquivo.1 linha(s) com erro,<br></br>verifique "
-                            "a quantidade de colunas."));
+    QCOMPARE(errors->first().at(0).toString(), badColumnsMessage(1));
     QCOMPARE(log->count("ERROR", QStringLiteral("Erro linha %1").arg(badLine)), 1);
     QCOMPARE(rowCount("produto"), 0);
     QCOMPARE(readFile("produtos.txt"), content);
@@ -454,9 +460,7 @@ void DatabaseImportTest::listsTwentyErrorLines()
 
     QCOMPARE(finished->count(), 0);
     QCOMPARE(errors->count(), 1);
-    QCOMPARE(errors->first().at(0).toString(),
-             QStringLiteral("Erro na importação do arquivo.30 linha(s) com erro,<br></br>verifique "
-                            "a quantidade de colunas."));
+    QCOMPARE(errors->first().at(0).toString(), badColumnsMessage(30));
     QStringList expected;
     for (int i = 0; i < 20; ++i) {
         expected << QStringLiteral("Erro linha %1").arg(i);

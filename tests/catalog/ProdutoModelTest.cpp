@@ -46,6 +46,23 @@ QStringList columnOf(const QAbstractItemModel& model, int column)
     return out;
 }
 
+// Records a replace or removal takes out stay with their creator: here, `owner`.
+Produto* ownedBy(QObject& owner, Produto* p)
+{
+    p->setParent(&owner);
+    return p;
+}
+
+// Products 1, 2, ... coded by their id, with these descriptions, held by `owner`.
+QList<Produto*> ownedProducts(QObject& owner, const QStringList& descricoes)
+{
+    QList<Produto*> list;
+    for (int i = 0; i < descricoes.size(); ++i) {
+        list << ownedBy(owner, produto(i + 1, QString::number(i + 1), descricoes.at(i)));
+    }
+    return list;
+}
+
 } // namespace
 
 class ProdutoModelTest : public QObject
@@ -393,15 +410,9 @@ void ProdutoModelTest::announcesEveryChange_data()
 void ProdutoModelTest::announcesEveryChange()
 {
     QFETCH(QString, change);
-    // Records a replace or removal takes out stay with their creator: here, this owner.
     QObject owner;
-    const auto owned = [&owner](Produto* p) {
-        p->setParent(&owner);
-        return p;
-    };
     ProdutoModel model;
-    model.setList(
-        {owned(produto(1, "1", "A")), owned(produto(2, "2", "B")), owned(produto(3, "3", "C"))});
+    model.setList(ownedProducts(owner, {"A", "B", "C"}));
     QStringList announced;
     const auto range = [&announced](const char* what) {
         return [&announced, what](const QModelIndex&, int first, int last) {
@@ -423,9 +434,9 @@ void ProdutoModelTest::announcesEveryChange()
     connect(&model, &QAbstractItemModel::layoutChanged, this, [&] { announced << "layout"; });
 
     if (change == "add")
-        model.addProduto(owned(produto(4, "4", "D")));
+        model.addProduto(ownedBy(owner, produto(4, "4", "D")));
     else if (change == "replace")
-        model.replaceProduto(owned(produto(2, "2", "B novo")));
+        model.replaceProduto(ownedBy(owner, produto(2, "2", "B novo")));
     else if (change == "remove")
         model.removeProduto(1);
     else if (change == "remove unknown")
@@ -435,7 +446,7 @@ void ProdutoModelTest::announcesEveryChange()
     else if (change == "remove several unknown")
         model.removeProdutos({7, 8});
     else if (change == "set list")
-        model.setList({owned(produto(5, "5", "E"))});
+        model.setList({ownedBy(owner, produto(5, "5", "E"))});
     else
         model.clear();
     QTEST(announced.join(", "), "announced");
@@ -464,14 +475,8 @@ void ProdutoModelTest::sortedRowsFollowTheirProduct()
 {
     QFETCH(QString, change);
     QObject owner;
-    const auto owned = [&owner](Produto* p) {
-        p->setParent(&owner);
-        return p;
-    };
     ProdutoModel model;
-    model.setList({owned(produto(1, "1", "Arroz B")), owned(produto(2, "2", "Arroz D")),
-                   owned(produto(3, "3", "Arroz A")), owned(produto(4, "4", "Arroz C")),
-                   owned(produto(5, "5", "Arroz E"))});
+    model.setList(ownedProducts(owner, {"Arroz B", "Arroz D", "Arroz A", "Arroz C", "Arroz E"}));
     ProdutoSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
     proxy.sort(ProdutoModel::DescricaoColumn);
@@ -488,9 +493,9 @@ void ProdutoModelTest::sortedRowsFollowTheirProduct()
         else
             model.removeProdutos(ids);
     } else if (change == "add") {
-        model.addProduto(owned(produto(6, "6", "Aaa")));
+        model.addProduto(ownedBy(owner, produto(6, "6", "Aaa")));
     } else {
-        model.replaceProduto(owned(produto(1, "1", "Zzz")));
+        model.replaceProduto(ownedBy(owner, produto(1, "1", "Zzz")));
     }
     // What the catalogue controller does after each change.
     proxy.invalidate();
@@ -503,8 +508,7 @@ void ProdutoModelTest::bulkRemovalOnAPoolThreadIsAnnouncedHere()
     ProdutoModel model;
     QList<Produto*> list;
     for (int id = 1; id <= 6; ++id) {
-        list << produto(id, QString::number(id));
-        list.last()->setParent(&owner);
+        list << ownedBy(owner, produto(id, QString::number(id)));
     }
     model.setList(list);
     ProdutoSortFilterProxyModel proxy;
