@@ -76,11 +76,24 @@ bool ProdutoSortFilterProxyModel::lessThan(const QModelIndex& left, const QModel
     case ProdutoModel::OrigemColumn:
         valueOf = origemOf;
         break;
+    case ProdutoModel::CodigoColumn:
+    case ProdutoModel::DescricaoColumn:
+        return textLessThan(textAt(left.row(), column, left.parent()),
+                            textAt(right.row(), column, right.parent()));
     default:
         return QSortFilterProxyModel::lessThan(left, right);
     }
     return valueOf(textAt(left.row(), column, left.parent())) <
            valueOf(textAt(right.row(), column, right.parent()));
+}
+
+// The base's order for texts, without a variant per comparison: a sort of a large list
+// makes millions of them.
+bool ProdutoSortFilterProxyModel::textLessThan(const QString& left, const QString& right) const
+{
+    if (isSortLocaleAware())
+        return QString::localeAwareCompare(left, right) < 0;
+    return QString::compare(left, right, sortCaseSensitivity()) < 0;
 }
 
 QString ProdutoSortFilterProxyModel::textAt(int sourceRow, int column,

@@ -33,6 +33,7 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    bool textLessThan(const QString& left, const QString& right) const;
     QString textAt(int sourceRow, int column, const QModelIndex& parent) const;
 
     int m_sortColumn = 0;
