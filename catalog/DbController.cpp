@@ -215,7 +215,7 @@ bool DbController::insertProduct(int id, QString codigo, QString descricao, QStr
         return false;
     }
     productModel->addProduto(database->getProductById(newId));
-    invalidateAndNotify();
+    notifyProductsChanged();
     supersedeReloads();
     return true;
 }
@@ -229,7 +229,7 @@ bool DbController::updateProduct(int id, QString codigo, QString descricao, QStr
         return false;
     }
     productModel->replaceProduto(database->getProductById(id));
-    invalidateAndNotify();
+    notifyProductsChanged();
     supersedeReloads();
     return true;
 }
@@ -240,7 +240,7 @@ bool DbController::deleteProduct(int id)
         return false;
     }
     productModel->removeProduto(id);
-    invalidateAndNotify();
+    notifyProductsChanged();
     supersedeReloads();
     return true;
 }
@@ -267,8 +267,7 @@ bool DbController::deleteProducts(QStringList indexList)
 void DbController::deleteProductsFinished()
 {
     emit deleteFinished();
-    proxyModel->invalidate();
-    emit produtosChanged();
+    notifyProductsChanged();
 }
 
 QString DbController::lastError()
@@ -305,7 +304,7 @@ bool DbController::loadData()
 {
     ++reloadGeneration; // a reload still running brings older rows than these
     productModel->setList(database->getProducts());
-    invalidateAndNotify();
+    notifyProductsChanged();
     return true;
 }
 
@@ -346,7 +345,7 @@ void DbController::finishReload(QFutureWatcher<QList<Produto*>>* watcher, quint6
         return;
     }
     productModel->setList(list);
-    invalidateAndNotify();
+    notifyProductsChanged();
 }
 
 void DbController::autoLoadData()
@@ -493,9 +492,10 @@ bool DbController::fileChangedSinceImport() const
     return !stamp.isEmpty() && stamp != importedFile;
 }
 
-void DbController::invalidateAndNotify()
+void DbController::notifyProductsChanged()
 {
-    proxyModel->invalidate();
+    // The model announces its own rows, so the proxy keeps itself sorted and filtered: a
+    // further invalidate would sort a large catalogue once more on the GUI thread.
     emit produtosChanged();
 }
 

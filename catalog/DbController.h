@@ -96,7 +96,7 @@ private slots:
 
 private:
     void connectSignals();
-    void invalidateAndNotify();
+    void notifyProductsChanged();
     void finishReload(QFutureWatcher<QList<Produto*>>* watcher, quint64 generation);
     // After a product change: a reload still running is stale, a new one takes its place.
     void supersedeReloads();
