@@ -6,6 +6,7 @@
 #include "Produto.h"
 #include "ProdutoModel.h"
 #include "ProdutoSortFilterProxyModel.h"
+#include "FailingLookup.h"
 #include "TestMain.h"
 
 #include <QDateTime>
@@ -611,18 +612,7 @@ void DbControllerTest::failedLookupIsToldApart_data()
     // Another program keeps the file to itself past the busy timeout.
     QTest::addRow("file held by another program")
         << QStringList() << QStringList() << "Execucao 7 da query falhou:";
-    QTest::addRow("product table missing")
-        << QStringList{"ALTER TABLE produto RENAME TO produto_fora"}
-        << QStringList{"ALTER TABLE produto_fora RENAME TO produto"}
-        << "7 Preparo da query falhou:";
-    // Prepared like the table; a value that overflows fails once the statement runs.
-    QTest::addRow("column fails while the lookup runs")
-        << QStringList{"ALTER TABLE produto RENAME TO produto_fora",
-                       "CREATE VIEW produto AS SELECT id, codigo, descricao, "
-                       "abs(-9223372036854775807 - 1 + 0 * preco_varejo) AS preco_varejo, "
-                       "preco_atacado, pesoqtd, ncm, origem FROM produto_fora"}
-        << QStringList{"DROP VIEW produto", "ALTER TABLE produto_fora RENAME TO produto"}
-        << "Execucao 7 da query falhou:";
+    zuvtest::addFailingLookupRows();
 }
 
 // A lookup that fails is logged at error level and told apart from a code that is not in

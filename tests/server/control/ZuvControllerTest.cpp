@@ -7,6 +7,7 @@
 #include "StandInLink.h"
 #include "Terminal.h"
 #include "TerminalLinkApi.h"
+#include "FailingLookup.h"
 #include "TestMain.h"
 
 #include <QElapsedTimer>
@@ -649,17 +650,7 @@ void ZuvControllerTest::failedLookupIsNoNotFound_data()
     QTest::addColumn<QStringList>("sabotage");
     QTest::addColumn<QStringList>("repair");
     QTest::addColumn<QString>("line");
-    QTest::addRow("product table missing")
-        << QStringList{"ALTER TABLE produto RENAME TO produto_fora"}
-        << QStringList{"ALTER TABLE produto_fora RENAME TO produto"}
-        << "7 Preparo da query falhou:";
-    QTest::addRow("column fails while the lookup runs")
-        << QStringList{"ALTER TABLE produto RENAME TO produto_fora",
-                       "CREATE VIEW produto AS SELECT id, codigo, descricao, "
-                       "abs(-9223372036854775807 - 1 + 0 * preco_varejo) AS preco_varejo, "
-                       "preco_atacado, pesoqtd, ncm, origem FROM produto_fora"}
-        << QStringList{"DROP VIEW produto", "ALTER TABLE produto_fora RENAME TO produto"}
-        << "Execucao 7 da query falhou:";
+    zuvtest::addFailingLookupRows();
 }
 
 // A lookup that fails is a database error: the terminal is not told the product does not
