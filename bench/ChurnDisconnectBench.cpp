@@ -10,6 +10,7 @@
 //
 // Uses TCP 6500 and UDP 7500 on loopback; run it where no other server holds them.
 
+#include "BenchStats.h"
 #include "Database.h"
 #include "FakeTerminal.h"
 #include "Terminal.h"
@@ -62,31 +63,17 @@ long residentKiB()
     return 0;
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
 // `rate` connections a second for `seconds`, from 127.0.2.1 to 127.0.2.200, each closed at once.
 void churn(int rate, int seconds, const std::atomic<bool>& stop, std::atomic<int>& made)
 {
     using Clock = std::chrono::steady_clock;
-    const sockaddr_in server = zuvtest::ipv4Address("127.0.0.1", FakeTerminal::kServerPort);
     const auto start = Clock::now();
     const long total = long(rate) * seconds;
     for (long i = 0; i < total && !stop; ++i) {
         std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / rate));
         const std::string from = "127.0.2." + std::to_string(1 + i % 200);
-        const int s = zuvtest::boundSocket(SOCK_STREAM | SOCK_CLOEXEC, from, 0);
-        if (s < 0)
-            continue;
-        if (::connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0)
+        if (zuvtest::briefConnection(from, FakeTerminal::kServerPort))
             ++made;
-        ::close(s);
     }
 }
 

@@ -35,6 +35,7 @@
 //
 // Uses TCP 6500 and UDP 7500 on loopback; run it where no other server holds them.
 
+#include "BenchStats.h"
 #include "Database.h"
 #include "FakeTerminal.h"
 #include "Log.h"
@@ -113,15 +114,6 @@ double cpuSeconds(qint64 pid)
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
 // Takes the answers that arrived since the last call; each names its product and so its scan
 // (the latest scan of that product, scans of one product being 100 s apart).
 void collectAnswers(FakeTerminal& fake, size_t& consumed, const std::vector<qint64>& scannedAt,
@@ -145,31 +137,45 @@ void collectAnswers(FakeTerminal& fake, size_t& consumed, const std::vector<qint
     }
 }
 
-// Intervals between the polling ticks that took barcodes, from the log's time stamps: the
-// first barcode line after a pause of more than 300 ms starts a tick.
-std::vector<double> tickIntervals(const QString& programDir)
+// Every line of the log, its rotated files oldest first, until take returns false.
+void forEachLogLine(const QString& programDir, const std::function<bool(const QString&)>& take)
 {
     QStringList files = QDir(programDir + "/log").entryList({"log.txt*"}, QDir::Files);
     std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
         return a.section('.', 2).toInt() > b.section('.', 2).toInt(); // oldest first
     });
-    std::vector<qint64> starts;
-    qint64 last = -1;
     for (const QString& name : files) {
         QFile file(programDir + "/log/" + name);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine());
-            if (!line.contains("Leitura de codigo de barras"))
-                continue;
-            const QDateTime at = QDateTime::fromString(line.mid(6, 23), Qt::ISODateWithMs);
-            const qint64 ms = at.toMSecsSinceEpoch();
-            if (last < 0 || ms - last > 300)
-                starts.push_back(ms);
-            last = ms;
+            if (!take(QString::fromUtf8(file.readLine())))
+                return;
         }
     }
+}
+
+// The wall-clock time (ms since the epoch) a log line was written.
+qint64 loggedAt(const QString& line)
+{
+    return QDateTime::fromString(line.mid(6, 23), Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
+
+// Intervals between the polling ticks that took barcodes, from the log's time stamps: the
+// first barcode line after a pause of more than 300 ms starts a tick.
+std::vector<double> tickIntervals(const QString& programDir)
+{
+    std::vector<qint64> starts;
+    qint64 last = -1;
+    forEachLogLine(programDir, [&](const QString& line) {
+        if (!line.contains("Leitura de codigo de barras"))
+            return true;
+        const qint64 ms = loggedAt(line);
+        if (last < 0 || ms - last > 300)
+            starts.push_back(ms);
+        last = ms;
+        return true;
+    });
     std::vector<double> intervals;
     for (size_t i = 1; i < starts.size(); ++i)
         intervals.push_back(double(starts[i] - starts[i - 1]));
@@ -643,22 +649,13 @@ double shutdownSeconds(QProcess& server)
 // since; -1 if none.
 qint64 loggedAfter(const QString& programDir, const QString& text, qint64 since)
 {
-    QStringList files = QDir(programDir + "/log").entryList({"log.txt*"}, QDir::Files);
-    for (const QString& name : files) {
-        QFile file(programDir + "/log/" + name);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine());
-            if (!line.contains(text))
-                continue;
-            const qint64 at =
-                QDateTime::fromString(line.mid(6, 23), Qt::ISODateWithMs).toMSecsSinceEpoch();
-            if (at >= since)
-                return at;
-        }
-    }
-    return -1;
+    qint64 found = -1;
+    forEachLogLine(programDir, [&](const QString& line) {
+        if (line.contains(text) && loggedAt(line) >= since)
+            found = loggedAt(line);
+        return found < 0;
+    });
+    return found;
 }
 
 // 50 terminals (--terminals) scanning each second with jitter, after two greedy ones in the

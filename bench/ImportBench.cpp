@@ -10,6 +10,7 @@
 // at most 1 KiB per product, a save during either import waits under 0.5 s.
 //   ImportBench [--no-model] [--ibptax-only]
 
+#include "BenchStats.h"
 #include "Database.h"
 #include "DbController.h"
 #include "Produto.h"
@@ -238,15 +239,6 @@ void importFigures()
     QDir::setCurrent(QDir::tempPath());
 }
 
-double percentileOf(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
-
 std::unique_ptr<Produto> insertSavedProduct(DbController& controller)
 {
     controller.insertProduct(0, QStringLiteral("555"), QStringLiteral("Salvo"),
@@ -343,10 +335,10 @@ void savesDuringImport()
                     lines, run.seconds);
         std::printf("product saves on the GUI thread: %zu, wait ms p50 %.0f, max %.0f "
                     "(goal < 500)\n",
-                    run.saves.size(), percentileOf(run.saves, 0.5), percentileOf(run.saves, 1.0));
+                    run.saves.size(), percentile(run.saves, 0.5), percentile(run.saves, 1.0));
         std::printf("price answers (lookup and terminal row): %zu, ms p50 %.0f, max %.0f; "
                     "failed saves or answers: %d\n",
-                    answers.size(), percentileOf(answers, 0.5), percentileOf(answers, 1.0),
+                    answers.size(), percentile(answers, 0.5), percentile(answers, 1.0),
                     run.failures);
         QThreadPool::globalInstance()->waitForDone();
     }
@@ -392,7 +384,7 @@ void savesDuringIbptaxImport()
                     lines, run.seconds);
         std::printf("product saves during the IBPTax import: %zu, wait ms p50 %.0f, max %.0f "
                     "(goal < 500); failed saves: %d\n",
-                    run.saves.size(), percentileOf(run.saves, 0.5), percentileOf(run.saves, 1.0),
+                    run.saves.size(), percentile(run.saves, 0.5), percentile(run.saves, 1.0),
                     run.failures);
         QThreadPool::globalInstance()->waitForDone();
     }

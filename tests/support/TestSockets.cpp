@@ -46,6 +46,17 @@ int connectLoopback(uint16_t port)
     return s;
 }
 
+bool briefConnection(const std::string& fromIp, uint16_t port)
+{
+    const int s = boundSocket(SOCK_STREAM | SOCK_CLOEXEC, fromIp, 0);
+    if (s < 0)
+        return false;
+    const sockaddr_in to = ipv4Address("127.0.0.1", port);
+    const bool made = ::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    ::close(s);
+    return made;
+}
+
 namespace {
 
 // True when the server's first bytes on the connection begin with "#ok".

@@ -18,6 +18,10 @@ int boundSocket(int type, const std::string& ip, uint16_t port);
 // A blocking TCP connection to 127.0.0.1:port, or -1.
 int connectLoopback(uint16_t port);
 
+// A connection from fromIp to 127.0.0.1:port, closed as soon as it is made: one step of a
+// churn. True when the connect succeeded.
+bool briefConnection(const std::string& fromIp, uint16_t port);
+
 // `count` connections to 127.0.0.1:port one after the other, each reset (RST) once the server
 // has greeted it or closed it (waiting at most 1 s), as terminals losing power right after
 // connecting. Returns how many were greeted with "#ok".

@@ -455,15 +455,10 @@ void ZuvControllerEndToEndTest::terminalEndIsRecordedPromptlyUnderChurn()
     constexpr int churnCount = 3000;
     std::atomic<int> made{0};
     std::thread churn([&made] {
-        const sockaddr_in server = zuvtest::ipv4Address("127.0.0.1", FakeTerminal::kServerPort);
         for (int i = 0; i < churnCount; ++i) {
             const std::string from = "127.0.2." + std::to_string(1 + i % 200);
-            const int s = zuvtest::boundSocket(SOCK_STREAM | SOCK_CLOEXEC, from, 0);
-            if (s < 0)
-                continue;
-            if (::connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0)
+            if (zuvtest::briefConnection(from, FakeTerminal::kServerPort))
                 ++made;
-            ::close(s);
             usleep(1000); // about a thousand a second
         }
     });
