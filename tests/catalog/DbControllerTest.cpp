@@ -283,9 +283,12 @@ void DbControllerTest::newerReloadWins()
     QSignalSpy finished(&controller, &DbController::importFinished);
     controller.importProducts(absoluteUrlOf("a.csv"));
     QVERIFY(finished.wait(30000));
+    // The reload starts from an event of its own, which may still be waiting.
+    QDeadlineTimer deadline(30000);
+    while (reads == 0 && !controller.isReloadRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents();
     // The reload after the import. Waiting here without the event loop keeps its result
     // from reaching the model before the load below.
-    QDeadlineTimer deadline(30000);
     while (reads == 0 && controller.isReloadRunning() && !deadline.hasExpired())
         QThread::msleep(5);
     QCOMPARE(reads.load(), 1);
